@@ -1,0 +1,70 @@
+// The device the platform runs on: its screen, its clock, its file-system
+// folder and the source of its input. The rest of the platform layer reaches
+// the device only through this header.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace device {
+
+enum class ScreenFormat { Rgb565, Xrgb8888 };
+
+struct DeviceConfig {
+  int width { 240 };
+  int height { 320 };
+  ScreenFormat format { ScreenFormat::Rgb565 };
+  bool shell { true };                     // create the shell's task bar, input-panel button and home screen
+  std::optional<std::filesystem::path> folder;       // default: $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device
+  std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
+};
+
+// The screen's pixels: rows top-down, `stride` bytes apart.
+struct Framebuffer {
+  int width { 0 };
+  int height { 0 };
+  ScreenFormat format { ScreenFormat::Rgb565 };
+  int stride { 0 };
+  uint8_t* pixels { nullptr };
+};
+
+// Brings the device up with this configuration, replacing a running one
+// (every window is destroyed and the screen is made anew). Without a call,
+// the default device comes up on first use.
+void configure(const DeviceConfig& config);
+
+// The running device's configuration and screen; both bring the default
+// device up when none runs yet.
+const DeviceConfig& config();
+Framebuffer& screen();
+
+// The device folder that stands for the device's file system.
+const std::filesystem::path& folder();
+
+// Device time in milliseconds since the device came up.
+uint32_t now_ms();
+
+// What the platform's message loop does when it has nothing to retrieve:
+// the device runs its input source until input has been delivered to the
+// window system, or until device time reaches the deadline. It returns true
+// when input was delivered, false when the deadline passed. When the input
+// source has nothing more to give while a program waits, the device ends the
+// process with a message (a scripted session ended too early).
+bool wait_for_input(std::optional<uint32_t> deadline_ms);
+
+// The input source: the headless backend replays a script through it.
+class InputSource {
+public:
+  virtual ~InputSource() = default;
+  // Runs input until some was delivered (return true) or time reached the
+  // deadline (return false). Returns std::nullopt when it has no more input.
+  virtual std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) = 0;
+};
+void set_input_source(InputSource* source);
+
+// Advances device time (used by the input source; never moves backwards).
+void advance_time_to(uint32_t ms);
+
+}

@@ -1,0 +1,13 @@
+// Counters of the graphics engine's work, for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+
+namespace gdi {
+
+// Pixels written by BitBlt, StretchBlt, FillRect and the outline primitives
+// since the last reset. A clipped blit adds exactly the clip's pixels.
+uint64_t pixels_written();
+void reset_pixels_written();
+
+}
