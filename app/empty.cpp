@@ -1,0 +1,1 @@
+// Placeholder until the program has sources of its own.
