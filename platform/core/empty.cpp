@@ -1,1 +1,0 @@
-// Placeholder until the platform has sources of its own.
