@@ -28,6 +28,8 @@ void activate_window(HWND window);
 void set_current_process(int process);
 int current_process();
 void destroy_process_windows(int process);
+// The first top-level window the process created that still exists, or none.
+HWND main_window_of(int process);
 
 // Delivers every pending message (sent, posted, paint) of the shell's windows
 // without waiting; the device calls it while no program's loop runs.
