@@ -263,7 +263,7 @@ void FileStore::forget_file()
   m_held = -1;
   m_identity.reset();
   m_tree = Tree {};
-  m_saved_form.clear();
+  m_saved_form = write_registry(m_tree);
   m_contents.clear();
 }
 
