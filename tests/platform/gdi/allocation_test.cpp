@@ -9,6 +9,9 @@ namespace {
 size_t allocations = 0;
 }
 
+// The replacements pair operator new with malloc and free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size)
 {
   ++allocations;
@@ -95,8 +98,8 @@ class SteadyState : public testing::TestWithParam<Format> {
 TEST_P(SteadyState, LensUpdatesAllocateNothing)
 {
   size_t before = allocations;
-  delete new int(1);
-  ASSERT_GT(allocations, before) << "the counting operator new is not in use";
+  ::operator delete(::operator new(8)); // a direct call: never elided
+  ASSERT_EQ(allocations, before + 1) << "the counting operator new is not in use";
   Canvas screen(GetParam(), W, H);
   HDC snapshot = CreateCompatibleDC(screen.dc());
   HBITMAP bitmap = CreateCompatibleBitmap(screen.dc(), W, H);
