@@ -23,8 +23,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-      m_times[run.benchmark_name()] = run.GetAdjustedRealTime() * nanoseconds_per_unit(run.time_unit);
+    if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+      // With --benchmark_repetitions the fastest repetition counts: on a
+      // busy machine the others measure the neighbours.
+      double time = run.GetAdjustedRealTime() * nanoseconds_per_unit(run.time_unit);
+      auto [entry, added] = m_times.emplace(run.benchmark_name(), time);
+      if (!added && time < entry->second)
+        entry->second = time;
+    }
   }
 }
 

@@ -13,7 +13,8 @@ namespace bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Nanoseconds per iteration of a benchmark, or 0 when it did not run.
+  // Nanoseconds per iteration of a benchmark (the fastest repetition), or 0
+  // when it did not run.
   double nanoseconds(const std::string& name) const;
 
 private:

@@ -10,7 +10,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gdi {
 namespace {
@@ -69,6 +75,44 @@ ColumnPlan plan_columns(const StretchAxis& axis, int32_t left, int32_t right)
   return plan;
 }
 
+#if defined(__SSE2__)
+// Four 32-bit pixels make Z vectors; lane k of vector j repeats pixel
+// (4j + k) / Z.
+template <int Z, int J>
+constexpr int repeat_lanes() { return ((4 * J) / Z) | (((4 * J + 1) / Z) << 2) | (((4 * J + 2) / Z) << 4) | (((4 * J + 3) / Z) << 6); }
+
+template <int Z, int J>
+void store_repeated(uint32_t* out, __m128i pixels)
+{
+  constexpr int lanes = repeat_lanes<Z, J>();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * J), _mm_shuffle_epi32(pixels, lanes));
+}
+
+template <int Z, size_t... J>
+void widen_four(uint32_t* out, const uint32_t* in, std::index_sequence<J...>)
+{
+  __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  (store_repeated<Z, int(J)>(out, pixels), ...);
+}
+#endif
+
+// `blocks` source pixels, each written Z times.
+template <typename P, int Z>
+void widen_blocks(P* out, const P* in, int32_t blocks)
+{
+  int32_t b = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<P, uint32_t>)
+    for (; b + 4 <= blocks; b += 4)
+      widen_four<Z>(out + b * Z, in + b, std::make_index_sequence<Z>());
+#endif
+  for (; b < blocks; ++b) {
+    P pixel = in[b];
+    for (int j = 0; j < Z; ++j)
+      out[b * Z + j] = pixel;
+  }
+}
+
 template <typename P, int Z>
 void widen_fixed(P* out, const P* in, int32_t count, int32_t phase)
 {
@@ -79,11 +123,7 @@ void widen_fixed(P* out, const P* in, int32_t count, int32_t phase)
   count -= head;
   ++in;
   int32_t blocks = count / Z;
-  for (int32_t b = 0; b < blocks; ++b) {
-    P pixel = in[b];
-    for (int j = 0; j < Z; ++j)
-      out[b * Z + j] = pixel;
-  }
+  widen_blocks<P, Z>(out, in, blocks);
   for (int32_t k = 0; k < count - blocks * Z; ++k)
     out[blocks * Z + k] = in[blocks];
 }
