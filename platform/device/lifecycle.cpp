@@ -1,13 +1,17 @@
 #include "platform/device/lifecycle.h"
 
+#include "platform/shell/shell_windows.h"
+
 namespace device::detail {
 
 void bring_up_layers()
 {
+  shell::create_windows();
 }
 
 void tear_down_layers()
 {
+  shell::forget_windows();
 }
 
 }
