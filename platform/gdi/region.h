@@ -14,7 +14,9 @@ struct IntRect {
   int32_t right { 0 };  // exclusive
   int32_t bottom { 0 }; // exclusive
   bool empty() const { return right <= left || bottom <= top; }
-  int64_t area() const { return empty() ? 0 : int64_t(right - left) * int64_t(bottom - top); }
+  int64_t width() const { return int64_t(right) - left; }
+  int64_t height() const { return int64_t(bottom) - top; }
+  int64_t area() const { return empty() ? 0 : width() * height(); }
   bool operator==(const IntRect&) const = default;
 };
 
@@ -28,12 +30,15 @@ public:
   explicit Region(const IntRect& rect) { set_rect(rect); }
 
   void clear() { m_rects.clear(); }
+  // An empty rectangle gives the empty region.
   void set_rect(const IntRect& rect);
-  void assign(const Region& other) { m_rects.assign(other.m_rects.begin(), other.m_rects.end()); }
+  void assign(const Region& other);
 
-  // this = a op b. `this` may be a or b. Keeps the banded invariant.
+  // this = a op b (Copy: this = a). `this` may be a or b. Keeps the banded
+  // invariant. Allocates only when the result outgrows earlier results.
   void combine(const Region& a, const Region& b, RegionOp op);
   void intersect_rect(const IntRect& rect);
+  // Moves every rectangle; coordinates saturate at the 32-bit range.
   void offset(int32_t dx, int32_t dy);
 
   bool empty() const { return m_rects.empty(); }
