@@ -5,6 +5,7 @@
 #include "platform/registry/text.h"
 #include "platform/win32/registry.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace registry {
@@ -93,7 +94,7 @@ bool Parser::next_line(std::string_view& line)
 {
   if (m_offset >= m_text.size())
     return false;
-  size_t end = m_text.find('\n', m_offset);
+  size_t end = std::min(m_text.find('\n', m_offset), m_text.size());
   line = m_text.substr(m_offset, end - m_offset);
   if (!line.empty() && line.back() == '\r')
     line.remove_suffix(1);
