@@ -83,9 +83,11 @@ LONG report_value(const Value& value, LPDWORD type, LPBYTE data, LPDWORD size)
   return fits ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
-// Opens (or creates) the key at `subkey` below `parent`; `created` is set
-// when the edit made it.
-LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, bool create, bool& created)
+enum class Missing { Fail, Create };
+
+// Opens the key at `subkey` below `parent`, creating it when asked to;
+// `created` tells whether it was made.
+LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, Missing missing, bool& created)
 {
   if (!result)
     return ERROR_INVALID_PARAMETER;
@@ -101,7 +103,7 @@ LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, bool create, bool& crea
   const KeyPath& parent_path = open->path;
   registry::Store& store = hives.store(key.root);
   LONG status;
-  if (create) {
+  if (missing == Missing::Create) {
     status = store.change([&](Tree& tree) -> LONG {
       if (!tree.find(parent_path))
         return ERROR_KEY_DELETED;
@@ -124,7 +126,7 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
     LPDWORD lpdwDisposition)
 {
   bool created = false;
-  LONG status = open_key(hKey, lpSubKey, phkResult, true, created);
+  LONG status = open_key(hKey, lpSubKey, phkResult, Missing::Create, created);
   if (status == ERROR_SUCCESS && lpdwDisposition)
     *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return status;
@@ -133,7 +135,7 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult)
 {
   bool created = false;
-  return open_key(hKey, lpSubKey, phkResult, false, created);
+  return open_key(hKey, lpSubKey, phkResult, Missing::Fail, created);
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)

@@ -17,6 +17,13 @@ FileStore::Identity identity_of(const struct stat& status)
   return FileStore::Identity { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim };
 }
 
+timespec clock_now()
+{
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 std::filesystem::path with_suffix(const std::filesystem::path& file, const std::string& suffix)
 {
   return std::filesystem::path(file.native() + suffix);
@@ -177,28 +184,45 @@ FileStore::State FileStore::refresh(Locking locking)
     return State::Ready;
   }
   Identity current = identity_of(status);
-  if (m_identity && *m_identity == current)
+  bool known = m_identity && *m_identity == current;
+  if (known && !may_hide_an_edit(current))
     return State::Ready;
   if (m_unusable && *m_unusable == current)
     return State::Unusable;
+  timespec started = clock_now();
   int descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0)
     return State::Ready;
   std::optional<std::string> text;
   if (::fstat(descriptor, &status) == 0)
     text = read_all(descriptor);
-  if (!text) {
+  Identity opened = identity_of(status);
+  if (!text || (known && opened == current && *text == m_contents)) {
     ::close(descriptor);
+    if (text)
+      m_confirmed = started;
     return State::Ready;
   }
-  Identity opened = identity_of(status);
   ParseResult parsed = parse_registry(*text);
   if (parsed.tree) {
-    adopt(descriptor, opened, std::move(*parsed.tree));
+    hold(descriptor, opened);
+    m_contents = std::move(*text);
+    m_confirmed = started;
+    m_tree = std::move(*parsed.tree);
+    m_saved_form = write_registry(m_tree);
     return State::Ready;
   }
   ::close(descriptor);
   return handle_unparsable(locking, opened, parsed.line, parsed.reason);
+}
+
+// File times are coarse: a file rewritten in place soon after it was read
+// can keep its size and times. Until its time is well before the moment its
+// contents were last seen, the contents are compared as well.
+bool FileStore::may_hide_an_edit(const Identity& identity) const
+{
+  constexpr time_t coarsest_file_time = 2; // seconds, FAT's resolution
+  return identity.modified.tv_sec + coarsest_file_time >= m_confirmed.tv_sec;
 }
 
 // A bad file is moved aside only under the lock, where no writer can have
@@ -232,13 +256,6 @@ void FileStore::hold(int descriptor, const Identity& identity)
   m_unusable.reset();
 }
 
-void FileStore::adopt(int descriptor, const Identity& identity, Tree tree)
-{
-  hold(descriptor, identity);
-  m_tree = std::move(tree);
-  m_saved_form = write_registry(m_tree);
-}
-
 void FileStore::forget_file()
 {
   if (m_held >= 0)
@@ -246,11 +263,13 @@ void FileStore::forget_file()
   m_held = -1;
   m_identity.reset();
   m_tree = Tree {};
-  m_saved_form.clear();
+  m_saved_form = write_registry(m_tree);
+  m_contents.clear();
 }
 
 bool FileStore::save(const std::string& text)
 {
+  timespec started = clock_now();
   std::filesystem::path temporary = with_suffix(m_file, ".tmp");
   int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (descriptor < 0)
@@ -269,6 +288,8 @@ bool FileStore::save(const std::string& text)
   }
   hold(descriptor, identity_of(status));
   m_saved_form = text;
+  m_contents = text;
+  m_confirmed = started;
   return true;
 }
 

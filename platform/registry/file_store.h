@@ -42,13 +42,15 @@ private:
   State refresh(Locking locking);
   State handle_unparsable(Locking locking, const Identity& identity, int line, const std::string& reason);
   void hold(int descriptor, const Identity& identity);
-  void adopt(int descriptor, const Identity& identity, Tree tree);
+  bool may_hide_an_edit(const Identity& identity) const;
   void forget_file();
   bool save(const std::string& text);
 
   std::filesystem::path m_file;
   Tree m_tree;
   std::string m_saved_form;               // the tree as last read or written, in the file's form
+  std::string m_contents;                 // the file's bytes as last read or written
+  timespec m_confirmed {};                // when m_contents were last seen to be the file's
   std::optional<Identity> m_identity;     // of that file; none when there was no file
   std::optional<Identity> m_unusable;     // a bad file that could not be moved aside
   // The file last read or written stays open, so its inode number cannot be

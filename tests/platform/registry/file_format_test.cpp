@@ -125,6 +125,23 @@ TEST_F(RegistryFile, HandWrittenFileIsReadWithItsTypes)
   RegCloseKey(key);
 }
 
+// An editor that rewrites the file in place can leave its size and times
+// as they were; an open key still sees the new contents.
+TEST_F(RegistryFile, FileRewrittenInPlaceIsSeenAtOnce)
+{
+  const std::string start = "WINE REGISTRY Version 2\n[SOFTWARE\\\\Tamsford\\\\Vitrelo] 0\n";
+  write_file(start + "\"Border\"=dword:00000005\n");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo", 0, 0, &key), ERROR_SUCCESS);
+  for (DWORD expected : { 5u, 6u, 7u }) {
+    write_file(start + "\"Border\"=dword:0000000" + std::to_string(expected) + "\n");
+    DWORD value = 0, size = 4;
+    ASSERT_EQ(RegQueryValueExW(key, u"Border", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, expected);
+  }
+  RegCloseKey(key);
+}
+
 // Every cut inside a line, and every cut that leaves a continued value
 // without its continuation, makes the file unparsable.
 TEST(RegistryFormat, EveryTornFileIsRejected)
