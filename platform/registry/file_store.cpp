@@ -1,0 +1,296 @@
+#include "platform/registry/file_store.h"
+
+#include "platform/registry/format.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace registry {
+namespace {
+
+FileStore::Identity identity_of(const struct stat& status)
+{
+  return FileStore::Identity { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim };
+}
+
+timespec clock_now()
+{
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& file, const std::string& suffix)
+{
+  return std::filesystem::path(file.native() + suffix);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file)
+{
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// Holds an exclusive lock on the lock file while it lives. The lock file is
+// opened anew each time: a descriptor shared with a forked process would
+// share its lock too.
+class LockFile {
+public:
+  explicit LockFile(const std::filesystem::path& path)
+      : m_descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+  {
+    while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+      }
+    }
+  }
+  ~LockFile()
+  {
+    if (m_descriptor >= 0)
+      ::close(m_descriptor);
+  }
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+
+  bool held() const { return m_descriptor >= 0; }
+
+private:
+  int m_descriptor;
+};
+
+std::optional<std::string> read_all(int descriptor)
+{
+  std::string text;
+  char buffer[16384];
+  while (true) {
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count == 0)
+      return text;
+    if (count < 0 && errno != EINTR)
+      return std::nullopt;
+    if (count > 0)
+      text.append(buffer, size_t(count));
+  }
+}
+
+bool write_all(int descriptor, std::string_view text)
+{
+  while (!text.empty()) {
+    ssize_t count = ::write(descriptor, text.data(), text.size());
+    if (count < 0 && errno != EINTR)
+      return false;
+    if (count > 0)
+      text.remove_prefix(size_t(count));
+  }
+  return true;
+}
+
+void sync_folder(const std::filesystem::path& folder)
+{
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0) {
+    ::fsync(descriptor);
+    ::close(descriptor);
+  }
+}
+
+std::string set_aside_suffix()
+{
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char suffix[32];
+  std::strftime(suffix, sizeof suffix, ".bad-%Y%m%d-%H%M%S", &local);
+  return suffix;
+}
+
+// Renames `file` to a name no other file has, never replacing one.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file)
+{
+  std::filesystem::path base = with_suffix(file, set_aside_suffix());
+  for (int number = 1; number < 1000; ++number) {
+    std::filesystem::path target = number == 1 ? base : with_suffix(base, "-" + std::to_string(number));
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return target;
+    // File systems without the no-replace rename: a hard link also refuses an existing name.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(file.c_str(), target.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return target;
+    }
+    if (errno != EEXIST)
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}
+
+bool FileStore::Identity::operator==(const Identity& other) const
+{
+  return device == other.device && inode == other.inode && size == other.size
+      && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+      && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+FileStore::FileStore(std::filesystem::path file)
+    : m_file(std::move(file))
+    , m_saved_form(write_registry(m_tree))
+{
+}
+
+FileStore::~FileStore()
+{
+  if (m_held >= 0)
+    ::close(m_held);
+}
+
+const Tree& FileStore::read()
+{
+  refresh(Locking::Unlocked);
+  return m_tree;
+}
+
+LONG FileStore::change(const Edit& edit)
+{
+  LockFile lock(with_suffix(m_file, ".lock"));
+  if (!lock.held())
+    return ERROR_CANTWRITE;
+  if (refresh(Locking::Locked) == State::Unusable)
+    return ERROR_BADDB;
+  LONG result = edit(m_tree);
+  if (result != ERROR_SUCCESS)
+    return result;
+  std::string text = write_registry(m_tree);
+  if (text == m_saved_form)
+    return ERROR_SUCCESS;
+  if (!save(text)) {
+    forget_file(); // the next access reads the file again, without this change
+    return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
+}
+
+FileStore::State FileStore::refresh(Locking locking)
+{
+  struct stat status;
+  if (::stat(m_file.c_str(), &status) != 0) {
+    if (errno == ENOENT && m_identity)
+      forget_file();
+    return State::Ready;
+  }
+  Identity current = identity_of(status);
+  bool known = m_identity && *m_identity == current;
+  if (known && !may_hide_an_edit(current))
+    return State::Ready;
+  if (m_unusable && *m_unusable == current)
+    return State::Unusable;
+  timespec started = clock_now();
+  int descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    return State::Ready;
+  std::optional<std::string> text;
+  if (::fstat(descriptor, &status) == 0)
+    text = read_all(descriptor);
+  Identity opened = identity_of(status);
+  if (!text || (known && opened == current && *text == m_contents)) {
+    ::close(descriptor);
+    if (text)
+      m_confirmed = started;
+    return State::Ready;
+  }
+  ParseResult parsed = parse_registry(*text);
+  if (parsed.tree) {
+    hold(descriptor, opened);
+    m_contents = std::move(*text);
+    m_confirmed = started;
+    m_tree = std::move(*parsed.tree);
+    m_saved_form = write_registry(m_tree);
+    return State::Ready;
+  }
+  ::close(descriptor);
+  return handle_unparsable(locking, opened, parsed.line, parsed.reason);
+}
+
+// File times are coarse: a file rewritten in place soon after it was read
+// can keep its size and times. Until its time is well before the moment its
+// contents were last seen, the contents are compared as well.
+bool FileStore::may_hide_an_edit(const Identity& identity) const
+{
+  constexpr time_t coarsest_file_time = 2; // seconds, FAT's resolution
+  return identity.modified.tv_sec + coarsest_file_time >= m_confirmed.tv_sec;
+}
+
+// A bad file is moved aside only under the lock, where no writer can have
+// replaced it since it was read.
+FileStore::State FileStore::handle_unparsable(Locking locking, const Identity& identity, int line, const std::string& reason)
+{
+  if (locking == Locking::Unlocked) {
+    LockFile lock(with_suffix(m_file, ".lock"));
+    if (lock.held())
+      return refresh(Locking::Locked);
+  } else if (std::optional<std::filesystem::path> moved = move_aside(m_file)) {
+    sync_folder(folder_of(m_file));
+    std::fprintf(stderr, "registry: %s cannot be read (line %d: %s); it was moved to %s and the registry starts empty\n",
+        m_file.c_str(), line, reason.c_str(), moved->c_str());
+    forget_file();
+    return State::Ready;
+  }
+  std::fprintf(stderr, "registry: %s cannot be read (line %d: %s) and cannot be moved aside; nothing is saved until it is repaired or removed\n",
+      m_file.c_str(), line, reason.c_str());
+  forget_file();
+  m_unusable = identity;
+  return State::Unusable;
+}
+
+void FileStore::hold(int descriptor, const Identity& identity)
+{
+  if (m_held >= 0)
+    ::close(m_held);
+  m_held = descriptor;
+  m_identity = identity;
+  m_unusable.reset();
+}
+
+void FileStore::forget_file()
+{
+  if (m_held >= 0)
+    ::close(m_held);
+  m_held = -1;
+  m_identity.reset();
+  m_tree = Tree {};
+  m_saved_form = write_registry(m_tree);
+  m_contents.clear();
+}
+
+bool FileStore::save(const std::string& text)
+{
+  timespec started = clock_now();
+  std::filesystem::path temporary = with_suffix(m_file, ".tmp");
+  int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0)
+    return false;
+  if (!write_all(descriptor, text) || ::fsync(descriptor) != 0 || ::rename(temporary.c_str(), m_file.c_str()) != 0) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  sync_folder(folder_of(m_file));
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0) {
+    ::close(descriptor);
+    forget_file();
+    return true;
+  }
+  hold(descriptor, identity_of(status));
+  m_saved_form = text;
+  m_contents = text;
+  m_confirmed = started;
+  return true;
+}
+
+}

@@ -1,0 +1,61 @@
+// A root kept in a registry file. Each change is made under an exclusive
+// lock on a lock file beside it, on the file's newest contents, and saved
+// at once by replacing the file atomically. Reads notice a file replaced by
+// another process. A file that cannot be parsed is moved aside and reported.
+#pragma once
+
+#include "platform/registry/store.h"
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace registry {
+
+class FileStore final : public Store {
+public:
+  explicit FileStore(std::filesystem::path file);
+  ~FileStore() override;
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  const std::filesystem::path& file() const { return m_file; }
+  const Tree& read() override;
+  LONG change(const Edit& edit) override;
+
+  // Which version of a file was read: a new file, or one edited in place, differs.
+  struct Identity {
+    dev_t device { 0 };
+    ino_t inode { 0 };
+    off_t size { 0 };
+    timespec modified {};
+    timespec changed {};
+    bool operator==(const Identity& other) const;
+  };
+
+private:
+  enum class Locking { Unlocked, Locked };
+  enum class State { Ready, Unusable };
+
+  State refresh(Locking locking);
+  State handle_unparsable(Locking locking, const Identity& identity, int line, const std::string& reason);
+  void hold(int descriptor, const Identity& identity);
+  bool may_hide_an_edit(const Identity& identity) const;
+  void forget_file();
+  bool save(const std::string& text);
+
+  std::filesystem::path m_file;
+  Tree m_tree;
+  std::string m_saved_form;               // the tree as last read or written, in the file's form
+  std::string m_contents;                 // the file's bytes as last read or written
+  timespec m_confirmed {};                // when m_contents were last seen to be the file's
+  std::optional<Identity> m_identity;     // of that file; none when there was no file
+  std::optional<Identity> m_unusable;     // a bad file that could not be moved aside
+  // The file last read or written stays open, so its inode number cannot be
+  // reused by a later file and mistaken for it.
+  int m_held { -1 };
+};
+
+}

@@ -1,0 +1,72 @@
+// The registry held in memory: a tree of keys, each with its values in the
+// order they were first set. Names compare case-insensitively and keep the
+// case they were first written with.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace registry {
+
+struct Value {
+  std::u16string name; // empty for the key's default value
+  DWORD type { 0 };
+  std::vector<uint8_t> data;
+};
+
+// A key path below a root, one name per level.
+using KeyPath = std::vector<std::u16string>;
+
+// Upper-cases ASCII, Latin-1, Greek and Cyrillic letters, so that names
+// differing only in case compare equal.
+std::u16string fold_case(std::u16string_view name);
+
+class Key {
+public:
+  Key() = default;
+  Key(std::u16string name, int64_t modified);
+
+  const std::u16string& name() const { return m_name; }
+  int64_t modified() const { return m_modified; }
+  const std::vector<Value>& values() const { return m_values; }
+  // Sorted by case-folded name, so a key's subkeys always come out in the same order.
+  const std::vector<Key>& subkeys() const { return m_subkeys; }
+
+  const Key* find_subkey(std::u16string_view name) const;
+  Key* find_subkey(std::u16string_view name);
+  // Returns the subkey, creating it when missing; `created` tells which.
+  Key& ensure_subkey(std::u16string_view name, int64_t now, bool& created);
+
+  const Value* find_value(std::u16string_view name) const;
+  // Both touch the key's time only when they change something.
+  void set_value(std::u16string_view name, DWORD type, std::vector<uint8_t> data, int64_t now);
+  bool delete_value(std::u16string_view name, int64_t now);
+
+private:
+  std::vector<Key>::const_iterator subkey_position(std::u16string_view folded) const;
+
+  std::u16string m_name;
+  std::u16string m_folded;
+  int64_t m_modified { 0 };
+  std::vector<Value> m_values;
+  std::vector<Key> m_subkeys;
+};
+
+class Tree {
+public:
+  const Key& root() const { return m_root; }
+
+  const Key* find(const KeyPath& path) const;
+  Key* find(const KeyPath& path);
+  // Creates the key and any missing key above it; returns whether the key itself was new.
+  bool create(const KeyPath& path, int64_t now);
+
+private:
+  Key m_root;
+};
+
+}

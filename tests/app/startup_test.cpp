@@ -1,0 +1,158 @@
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "lens/lens_state.h"
+#include "lens/snapshot.h"
+#include "tests/support/program_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreatePlainWindow(LPCWSTR className, LPCWSTR title)
+{
+  WNDCLASSW windowClass {};
+  windowClass.lpfnWndProc = PlainWindowProc;
+  windowClass.lpszClassName = className;
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, className, title, WS_VISIBLE, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
+}
+
+bool QuitPosted()
+{
+  MSG msg;
+  while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+    if (msg.message == WM_QUIT)
+      return true;
+  return false;
+}
+
+class Startup : public testing::Test {
+protected:
+  void SetUp() override { testenv::freshDevice(); }
+  void TearDown() override { ReleaseSnapshot(); }
+};
+
+// A running instance is recognised by class and title together; it is brought
+// forward and no window of the new process is made.
+TEST_F(Startup, SecondInstanceBringsTheRunningWindowForward)
+{
+  HWND running = CreatePlainWindow(u"VITRELO", u"Vitrelo");
+  HWND other = CreatePlainWindow(u"Other", u"Other");
+  ASSERT_EQ(GetForegroundWindow(), other);
+  EXPECT_FALSE(StartInstance(testenv::programInstance(), SW_SHOW));
+  EXPECT_EQ(AppState.mainWindow, HWND(NULL));
+  EXPECT_EQ(GetForegroundWindow(), running);
+}
+
+TEST_F(Startup, ARunningWindowNeedsBothClassAndTitle)
+{
+  CreatePlainWindow(u"VITRELO", u"Another title");
+  HWND window = testenv::startProgram();
+  EXPECT_NE(window, HWND(NULL));
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 240);
+  EXPECT_EQ(rect.bottom, 320);
+}
+
+TEST_F(Startup, FirstRunLoadsTheDefaults)
+{
+  testenv::startProgram();
+  EXPECT_EQ(LensState.screenWidth, 240);
+  EXPECT_EQ(LensState.screenHeight, 320);
+  EXPECT_NE(AppState.settingsKey, HKEY(NULL));
+  EXPECT_EQ(LensState.keyX | LensState.keyY, 0);
+}
+
+struct LeaveCase {
+  int width, height;
+  RECT expected;
+};
+
+class LeaveFullScreenSizes : public testing::TestWithParam<LeaveCase> { };
+
+// The band between the task bar and the menu bar.
+TEST_P(LeaveFullScreenSizes, PlacesTheWindowBetweenTheBars)
+{
+  testenv::freshDevice({ GetParam().width, GetParam().height });
+  testenv::startProgram();
+  LeaveFullScreen();
+  RECT rect {};
+  GetWindowRect(AppState.mainWindow, &rect);
+  EXPECT_EQ(rect.left, GetParam().expected.left);
+  EXPECT_EQ(rect.top, GetParam().expected.top);
+  EXPECT_EQ(rect.right, GetParam().expected.right);
+  EXPECT_EQ(rect.bottom, GetParam().expected.bottom);
+  ReleaseSnapshot();
+}
+
+INSTANTIATE_TEST_SUITE_P(App, LeaveFullScreenSizes,
+    testing::Values(LeaveCase { 240, 320, { 0, 26, 240, 26 + 268 } }, LeaveCase { 480, 640, { 0, 26, 480, 26 + 588 } }));
+
+struct ActivateCase {
+  WPARAM wParam;
+  int32_t dialogOpenBefore;
+  bool quits;
+  int32_t dialogOpenAfter;
+};
+
+class ActivationStates : public testing::TestWithParam<ActivateCase> { };
+
+TEST_P(ActivationStates, EndOnlyOnDeactivationWithoutADialog)
+{
+  testenv::freshDevice();
+  HWND window = testenv::startProgram();
+  testenv::pumpMessages();
+  AppState.dialogOpen = GetParam().dialogOpenBefore;
+  EXPECT_EQ(MainWndProc(window, WM_ACTIVATE, GetParam().wParam, 12345), 0);
+  EXPECT_EQ(QuitPosted(), GetParam().quits);
+  EXPECT_EQ(Snapshot.memoryDC == NULL, GetParam().quits);
+  EXPECT_EQ(AppState.dialogOpen, GetParam().dialogOpenAfter);
+  ReleaseSnapshot();
+}
+
+INSTANTIATE_TEST_SUITE_P(App, ActivationStates,
+    testing::Values(ActivateCase { WA_INACTIVE, 0, true, 0 }, ActivateCase { WA_INACTIVE, 1, false, 1 },
+        ActivateCase { 0x00010000 | WA_INACTIVE, 0, true, 0 }, ActivateCase { WA_ACTIVE, 1, false, 0 },
+        ActivateCase { WA_CLICKACTIVE, 1, false, 0 }, ActivateCase { WA_ACTIVE, 0, false, 0 },
+        ActivateCase { 3, 1, false, 1 }, ActivateCase { 0x00020003, 1, false, 1 }));
+
+// The end command's path: deactivation runs the exit steps, the close
+// destroys the window and runs them again; the second release and the second
+// destroy of the menu bar change nothing, and one quit ends the loop.
+TEST_F(Startup, DeactivationThenCloseEndsOnce)
+{
+  HWND window = testenv::startProgram();
+  testenv::pumpMessages();
+  SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, LPARAM(window));
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Snapshot.memoryDC, HDC(NULL));
+  EXPECT_EQ(Snapshot.bitmap, HBITMAP(NULL));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(Startup, CloseWithADialogOpenStillEnds)
+{
+  HWND window = testenv::startProgram();
+  testenv::pumpMessages();
+  AppState.dialogOpen = 1;
+  SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, LPARAM(window));
+  EXPECT_NE(Snapshot.memoryDC, HDC(NULL));
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(QuitPosted());
+}
+
+}

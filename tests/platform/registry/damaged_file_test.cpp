@@ -1,0 +1,75 @@
+#include "registry_folder.h"
+
+namespace {
+
+using DamagedRegistryFile = RegistryFolder;
+
+const std::string good_start = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+                               "[SOFTWARE\\\\Tamsford\\\\Vitrelo] 1700000000\n";
+
+struct Damage {
+  const char* label;
+  std::string text;
+  int line;
+};
+
+const Damage damages[] = {
+  { "cut in the middle of a line", good_start + "\"Border\"=dword:000", 7 },
+  { "cut inside a continued value", good_start + "\"Blob\"=hex:01,02,\\\n", 7 },
+  { "continuation swallowed by a blank line", good_start + "\"Blob\"=hex:01,02,\\\n\n\"A\"=dword:1\n", 8 },
+  { "empty file", "", 1 },
+  { "another format", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 1 },
+  { "unknown escape", good_start + "\"Name\"=\"C:\\dir\"\n", 7 },
+  { "bad dword", good_start + "\"Border\"=dword:123456789\n", 7 },
+  { "value before any key", "WINE REGISTRY Version 2\n\"Border\"=dword:00000001\n", 2 },
+  { "broken UTF-8", good_start + "\"Name\"=\"\xC3\x28\"\n", 7 },
+  { "unterminated string", good_start + "\"Name\"=\"abc\n", 7 },
+  { "stray text", good_start + "Border=1\n", 7 },
+};
+
+TEST_F(DamagedRegistryFile, IsMovedAsideReportedAndTheRegistryStartsEmpty)
+{
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.label);
+    for (const auto& file : set_aside_files())
+      std::filesystem::remove(file);
+    write_file(damage.text);
+
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo", 0, 0, &key);
+    std::string report = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result, ERROR_FILE_NOT_FOUND);
+    std::vector<std::filesystem::path> aside = set_aside_files();
+    ASSERT_EQ(aside.size(), 1u) << report;
+    EXPECT_FALSE(std::filesystem::exists(registry_file()));
+    std::ifstream moved(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), damage.text);
+    EXPECT_NE(report.find(aside[0].string()), std::string::npos) << report;
+    EXPECT_NE(report.find("line " + std::to_string(damage.line) + ":"), std::string::npos) << report;
+  }
+}
+
+TEST_F(DamagedRegistryFile, NeverReplacesAnEarlierSetAsideFile)
+{
+  for (int round = 0; round < 3; ++round) {
+    write_file("damaged " + std::to_string(round));
+    testing::internal::CaptureStderr();
+    HKEY key = create_key(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After");
+    testing::internal::GetCapturedStderr();
+    RegCloseKey(key);
+  }
+  std::vector<std::filesystem::path> aside = set_aside_files();
+  ASSERT_EQ(aside.size(), 3u);
+  std::set<std::string> contents;
+  for (const auto& file : aside) {
+    std::ifstream in(file, std::ios::binary);
+    contents.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  EXPECT_EQ(contents, (std::set<std::string> { "damaged 0", "damaged 1", "damaged 2" }));
+  // The change that found the damage was still made, on an empty registry.
+  EXPECT_NE(file_text().find("[SOFTWARE\\\\After] "), std::string::npos);
+}
+
+}

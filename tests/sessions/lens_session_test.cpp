@@ -1,0 +1,142 @@
+// The lens on the screen, through whole scripted runs: after each touch and
+// move the screen must show exactly the frozen image with the lens that the
+// placement and magnification rules give.
+#include "tests/support/fixtures.h"
+#include "tests/support/lens_reference.h"
+#include "tests/support/session.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+using testenv::compareScreens;
+using testenv::expectedLensScreen;
+using testenv::LensOptions;
+using testenv::Session;
+
+struct Step {
+  const char* line;
+  int32_t x, y; // the anchor the shot after it must show
+};
+
+// Crosses the docked bands' switch points, repeats a point (the floating
+// shortcut) and moves by one pixel.
+const Step STYLUS_PATH[] = {
+  { "down 100 150", 100, 150 },
+  { "move 101 150", 101, 150 },
+  { "move 101 150", 101, 150 },
+  { "move 200 230", 200, 230 },
+  { "move 30 40", 30, 40 },
+  { "move 239 319", 239, 319 },
+};
+
+std::string settingsOptions(Session& session, int depth)
+{
+  device::Image pattern = testenv::patternImage(240, 320, uint32_t(depth));
+  EXPECT_EQ(device::write_png_file(pattern, session.file("pattern.png")), "");
+  return session.file("pattern.png").string();
+}
+
+using LensParam = std::tuple<int32_t, int32_t, int32_t, int>; // docking, zoom, border, depth
+
+class LensSession : public testing::TestWithParam<LensParam> { };
+
+TEST_P(LensSession, ScreenMatchesTheFormulasAlongAStylusPath)
+{
+  auto [docking, zoom, border, depth] = GetParam();
+  Session session("lens-" + std::to_string(docking) + "-" + std::to_string(zoom) + "-" + std::to_string(border) + "-"
+      + std::to_string(depth));
+  std::string image = settingsOptions(session, depth);
+  testenv::writeSettingsFile(session.deviceFolder(),
+      { { "Docking", uint32_t(docking) }, { "Weight", uint32_t(zoom) }, { "Border", uint32_t(border) } });
+
+  std::string script = "shot home.png\nlaunch\n";
+  for (size_t i = 0; i < std::size(STYLUS_PATH); ++i)
+    script += std::string(STYLUS_PATH[i].line) + "\nshot step" + std::to_string(i) + ".png\n";
+  script += "up\nshot end.png\n";
+  auto result = session.run(script, { "--no-shell", "--screen", image, "--depth", std::to_string(depth) });
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+  device::Image home = session.shot("home.png");
+  LensOptions options { docking, 120, 160, zoom, border };
+  for (size_t i = 0; i < std::size(STYLUS_PATH); ++i) {
+    auto expected = expectedLensScreen(home, options, STYLUS_PATH[i].x, STYLUS_PATH[i].y);
+    EXPECT_EQ(compareScreens(session.shot("step" + std::to_string(i) + ".png"), expected), "")
+        << "after '" << STYLUS_PATH[i].line << "'";
+  }
+  EXPECT_EQ(compareScreens(session.shot("end.png"), home), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, LensSession,
+    testing::Combine(testing::Values(9, 0, 1), testing::Range(1, 6), testing::Values(0, 1), testing::Values(16, 32)),
+    [](const testing::TestParamInfo<LensParam>& info) {
+      auto [docking, zoom, border, depth] = info.param;
+      return "dock" + std::to_string(docking) + "_zoom" + std::to_string(zoom) + "_border" + std::to_string(border)
+          + "_depth" + std::to_string(depth);
+    });
+
+class TapAndHoldSession : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    image = settingsOptions(session, 16);
+    testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  }
+  testenv::SessionResult run(const std::string& script)
+  {
+    return session.run("shot home.png\nlaunch\n" + script, { "--no-shell", "--screen", image });
+  }
+  void expectLensAt(const std::string& shot, int32_t x, int32_t y)
+  {
+    auto expected = expectedLensScreen(session.shot("home.png"), LensOptions {}, x, y);
+    EXPECT_EQ(compareScreens(session.shot(shot), expected), "") << shot;
+  }
+  Session session { std::string("tap-and-hold-")
+    + testing::UnitTest::GetInstance()->current_test_info()->name() };
+  std::string image;
+};
+
+// The lens stays after the lift, the keys step it from the touch point (not
+// from where the drag went), and Enter ends the run.
+TEST_F(TapAndHoldSession, KeysMoveTheLensAndEnterEndsTheRun)
+{
+  auto result = run("down 100 150\nup\nshot lifted.png\nkey RIGHT\nkey RIGHT\nshot right.png\n"
+                    "move 60 60\nshot moved.png\nkey UP\nshot up.png\nkey A\nshot other.png\n"
+                    "key RETURN\nshot end.png\nkey LEFT\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectLensAt("lifted.png", 100, 150);
+  expectLensAt("right.png", 110, 150);
+  expectLensAt("moved.png", 60, 60);
+  expectLensAt("up.png", 110, 145);
+  expectLensAt("other.png", 110, 145);
+  EXPECT_EQ(compareScreens(session.shot("end.png"), session.shot("home.png")), "");
+}
+
+TEST_F(TapAndHoldSession, HoldingTheStylusStillEndsTheRun)
+{
+  auto result = run("down 80 90\nhold 200\nup\nshot short.png\ndown 50 60\nhold 1000\nshot end.png\nup\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectLensAt("short.png", 80, 90);
+  EXPECT_EQ(compareScreens(session.shot("end.png"), session.shot("home.png")), "");
+}
+
+TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)
+{
+  auto result = run("key RIGHT\nshot right.png\nkey UP\nshot up.png\ndeactivate\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectLensAt("right.png", 5, 0);
+  expectLensAt("up.png", 5, 0);
+}
+
+// Without tap-and-hold mode keys do nothing at all.
+TEST(KeySession, KeysDoNothingOutsideTapAndHoldMode)
+{
+  Session session("keys-ignored");
+  auto result = session.run("shot home.png\nlaunch\nkey RIGHT\nkey RETURN\nshot keys.png\nup\n", { "--no-shell" });
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(session.shot("keys.png"), session.shot("home.png")), "");
+}
+
+}
