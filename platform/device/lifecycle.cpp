@@ -1,6 +1,7 @@
 #include "platform/device/lifecycle.h"
 
 #include "platform/shell/shell_windows.h"
+#include "platform/user/input.h"
 
 namespace device::detail {
 
@@ -12,6 +13,7 @@ void bring_up_layers()
 void tear_down_layers()
 {
   shell::forget_windows();
+  user::reset();
 }
 
 }
