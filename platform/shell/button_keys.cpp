@@ -1,5 +1,6 @@
 #include "platform/shell/button_keys.h"
 
+#include "platform/kernel/wide_string.h"
 #include "platform/win32/registry.h"
 
 #include <vector>
@@ -22,17 +23,9 @@ constexpr DefaultButton DEFAULT_BUTTONS[HARDWARE_BUTTON_COUNT] = {
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-char16_t fold(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
-
 bool starts_with_ignoring_case(std::u16string_view text, std::u16string_view prefix)
 {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (fold(text[i]) != fold(prefix[i]))
-      return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && kernel::equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 std::u16string_view skip_blanks(std::u16string_view text)

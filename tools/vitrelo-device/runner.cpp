@@ -158,10 +158,13 @@ void Runner::press_button(const Event& event)
   std::optional<std::u16string> arguments;
   if (command)
     arguments = shell::arguments_if_runs(*command, m_program_path);
-  ButtonOutcome outcome = !command   ? ButtonOutcome::NoCommand
-      : !arguments                   ? ButtonOutcome::UnknownProgram
-      : m_phase == Phase::AfterProgram ? ButtonOutcome::ProgramAlreadyRan
-                                       : ButtonOutcome::StartsProgram;
+  ButtonOutcome outcome = ButtonOutcome::StartsProgram;
+  if (!command)
+    outcome = ButtonOutcome::NoCommand;
+  else if (!arguments)
+    outcome = ButtonOutcome::UnknownProgram;
+  else if (m_phase == Phase::AfterProgram)
+    outcome = ButtonOutcome::ProgramAlreadyRan;
   m_log.button_pressed(event.button, command ? *command : u"", outcome);
   if (outcome != ButtonOutcome::StartsProgram)
     return;

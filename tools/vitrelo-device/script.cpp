@@ -107,12 +107,18 @@ std::optional<std::string> parse_point(std::string_view arguments, Event& event)
   return std::nullopt;
 }
 
-std::optional<std::string> parse_duration(std::string_view arguments, Event& event)
+// The one number a line takes.
+std::optional<int64_t> parse_single_number(std::string_view arguments, int64_t minimum, int64_t maximum, Radix radix)
 {
   std::vector<std::string_view> words = split_words(arguments);
-  std::optional<int64_t> ms;
-  if (words.size() == 1)
-    ms = parse_number(words[0], 0, MAX_MILLISECONDS, Radix::Decimal);
+  if (words.size() != 1)
+    return std::nullopt;
+  return parse_number(words[0], minimum, maximum, radix);
+}
+
+std::optional<std::string> parse_duration(std::string_view arguments, Event& event)
+{
+  std::optional<int64_t> ms = parse_single_number(arguments, 0, MAX_MILLISECONDS, Radix::Decimal);
   if (!ms)
     return "expected a duration in milliseconds (0 to 2147483647)";
   event.milliseconds = uint32_t(*ms);
@@ -175,10 +181,7 @@ std::optional<std::string> parse_text(std::string_view arguments, Event& event)
 
 std::optional<std::string> parse_button(std::string_view arguments, Event& event)
 {
-  std::vector<std::string_view> words = split_words(arguments);
-  std::optional<int64_t> button;
-  if (words.size() == 1)
-    button = parse_number(words[0], 1, BUTTON_COUNT, Radix::Decimal);
+  std::optional<int64_t> button = parse_single_number(arguments, 1, BUTTON_COUNT, Radix::Decimal);
   if (!button)
     return "expected a hardware button number from 1 to 5";
   event.button = int(*button);
@@ -187,10 +190,7 @@ std::optional<std::string> parse_button(std::string_view arguments, Event& event
 
 std::optional<std::string> parse_command(std::string_view arguments, Event& event)
 {
-  std::vector<std::string_view> words = split_words(arguments);
-  std::optional<int64_t> id;
-  if (words.size() == 1)
-    id = parse_number(words[0], 0, MAX_COMMAND_ID, Radix::DecimalOrHex);
+  std::optional<int64_t> id = parse_single_number(arguments, 0, MAX_COMMAND_ID, Radix::DecimalOrHex);
   if (!id)
     return "expected a command identifier from 0 to 65535";
   event.command_id = uint32_t(*id);

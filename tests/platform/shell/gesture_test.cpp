@@ -135,8 +135,9 @@ TEST_F(Gesture, TheStylusDecidesBetweenTapAndHold)
     EXPECT_EQ(device::now_ms(), test.decided_at_ms);
     MSG left = first_stylus_message();
     EXPECT_EQ(left.message, test.left_in_queue);
-    if (test.left_in_queue != WM_NULL)
+    if (test.left_in_queue != WM_NULL) {
       EXPECT_EQ(left.lParam, test.left_position);
+    }
   }
 }
 
