@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "res/embedded.h"
 #include "settings/settings.h"
 
