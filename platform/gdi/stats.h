@@ -5,9 +5,13 @@
 
 namespace gdi {
 
-// Pixels written by BitBlt, StretchBlt, FillRect and the outline primitives
-// since the last reset. A clipped blit adds exactly the clip's pixels.
+// Pixels written by BitBlt, StretchBlt, FillRect, SetPixel and the outline
+// primitives since the last reset. A clipped blit adds exactly the clip's
+// pixels.
 uint64_t pixels_written();
 void reset_pixels_written();
+
+// Called by the primitives.
+void count_pixels_written(uint64_t pixels);
 
 }

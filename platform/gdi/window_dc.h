@@ -18,6 +18,8 @@ struct WindowPlacement {
 // Answers false for a handle that names no window.
 using WindowPlacementQuery = bool (*)(HWND window, WindowPlacement* out);
 void set_window_placement_query(WindowPlacementQuery query);
+// Asks the registered query; false when none is registered or it refuses.
+bool find_window_placement(HWND window, WindowPlacement* out);
 
 // A context that draws on the window. `paint_clip`, in window coordinates,
 // further limits it (BeginPaint's update region); it is copied. Returns none

@@ -1,0 +1,88 @@
+// Rectangles and single pixels.
+#include "platform/gdi/api_support.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/stats.h"
+
+#include <utility>
+
+using namespace gdi;
+
+namespace {
+
+// Whether the context's point (x, y) is inside the clip; gives it in
+// surface coordinates.
+bool reachable(const DrawTarget& target, int x, int y, int32_t* px, int32_t* py)
+{
+  int64_t sx = int64_t(x) + target.origin_x, sy = int64_t(y) + target.origin_y;
+  if (sx < 0 || sy < 0 || sx >= target.surface.width || sy >= target.surface.height)
+    return false;
+  *px = int32_t(sx);
+  *py = int32_t(sy);
+  return target.clip->contains(*px, *py);
+}
+
+}
+
+BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
+{
+  DeviceContext* dc = find_context(handle);
+  if (!dc)
+    return refuse(FALSE);
+  if (right < left)
+    std::swap(left, right);
+  if (bottom < top)
+    std::swap(top, bottom);
+  return guarded<BOOL>(FALSE, [&] {
+    DrawTarget target = dc->target();
+    draw_rectangle(target, to_surface(target, left, top, right, bottom), *dc->pen, *dc->brush);
+    return TRUE;
+  });
+}
+
+int FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
+{
+  DeviceContext* dc = find_context(handle);
+  Brush* brush = tables().brushes.find(brush_handle);
+  if (!dc || !brush || !rect)
+    return refuse(0);
+  return guarded<int>(0, [&] {
+    DrawTarget target = dc->target();
+    if (!brush->hollow) {
+      uint32_t native = format_ops(target.surface).to_native(target.surface, colorref_to_xrgb(brush->colour));
+      fill_pixels(target, to_surface(target, rect->left, rect->top, rect->right, rect->bottom), native);
+    }
+    return 1;
+  });
+}
+
+COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
+{
+  DeviceContext* dc = find_context(handle);
+  if (!dc)
+    return refuse(CLR_INVALID);
+  return guarded<COLORREF>(CLR_INVALID, [&] {
+    DrawTarget target = dc->target();
+    int32_t px, py;
+    if (!reachable(target, x, y, &px, &py))
+      return CLR_INVALID;
+    const FormatOps& ops = format_ops(target.surface);
+    uint32_t native = ops.to_native(target.surface, colorref_to_xrgb(colour));
+    fill_pixels(target, { px, py, int64_t(px) + 1, int64_t(py) + 1 }, native);
+    return COLORREF(xrgb_to_colorref(ops.to_xrgb(target.surface, native)));
+  });
+}
+
+COLORREF GetPixel(HDC handle, int x, int y)
+{
+  DeviceContext* dc = find_context(handle);
+  if (!dc)
+    return refuse(CLR_INVALID);
+  return guarded<COLORREF>(CLR_INVALID, [&] {
+    DrawTarget target = dc->target();
+    int32_t px, py;
+    if (!reachable(target, x, y, &px, &py))
+      return CLR_INVALID;
+    const FormatOps& ops = format_ops(target.surface);
+    return COLORREF(xrgb_to_colorref(ops.to_xrgb(target.surface, ops.get_native(target.surface, px, py))));
+  });
+}

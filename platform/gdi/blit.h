@@ -1,0 +1,43 @@
+// The copy primitives behind BitBlt and StretchBlt. Geometry comes in as
+// 64-bit values in surface coordinates; the primitives clip it to the
+// target's clip rectangles and write only those pixels.
+#pragma once
+
+#include "platform/gdi/device_context.h"
+
+namespace gdi {
+
+struct Rect64 {
+  int64_t left { 0 };
+  int64_t top { 0 };
+  int64_t right { 0 };
+  int64_t bottom { 0 };
+};
+
+// The part of `r` inside `limit` (empty when they do not meet).
+IntRect clamp_to(const Rect64& r, const IntRect& limit);
+
+// Target pixel (x, y) of `area` takes source pixel (x + dx, y + dy); pixels
+// whose source lies outside the source surface are not written.
+void copy_pixels(const DrawTarget& target, const Rect64& area, const Surface& source, int64_t dx, int64_t dy);
+
+// One axis of a stretch: target coordinate c (dest_origin <= c <
+// dest_origin + dest_size) takes the source pixel whose centre is nearest the
+// target pixel's centre mapped back:
+//   source_origin + floor(((2 (c - dest_origin) + 1) * source_size) / (2 * dest_size)).
+// For dest_size = z * source_size that is source_origin + floor((c - dest_origin) / z):
+// each source pixel becomes a run of exactly z target pixels.
+struct StretchAxis {
+  int64_t dest_origin;
+  int64_t dest_size;   // > 0
+  int64_t source_origin;
+  int64_t source_size; // > 0
+};
+
+void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const StretchAxis& y, const Surface& source);
+
+// A source that shares memory with the target is first copied aside, so that
+// a copy never reads what it has already written.
+const Surface& detach_from(const Surface& source, const Surface& target);
+
+}

@@ -1,0 +1,111 @@
+#include "platform/gdi/device_context.h"
+
+#include "platform/device/device.h"
+#include "platform/gdi/window_dc.h"
+
+namespace gdi {
+
+Surface screen_surface()
+{
+  device::Framebuffer& screen = device::screen();
+  PixelFormat format = screen.format == device::ScreenFormat::Rgb565 ? PixelFormat::Rgb565 : PixelFormat::Xrgb8888;
+  return { screen.pixels, screen.stride, screen.width, screen.height, format };
+}
+
+void DeviceContext::reset(DcKind kind, HWND window)
+{
+  m_kind = kind;
+  m_window = window;
+  m_has_clip = false;
+  m_has_paint_clip = false;
+  m_clip.clear();
+  m_paint_clip.clear();
+  bitmap_handle = pen_handle = brush_handle = 0;
+  bitmap = nullptr;
+  pen = nullptr;
+  brush = nullptr;
+}
+
+void DeviceContext::set_clip(const Region* region)
+{
+  m_has_clip = region != nullptr;
+  if (region)
+    m_clip.assign(*region);
+  else
+    m_clip.clear();
+}
+
+void DeviceContext::set_paint_clip(const Region* region)
+{
+  m_has_paint_clip = region != nullptr;
+  if (region)
+    m_paint_clip.assign(*region);
+  else
+    m_paint_clip.clear();
+}
+
+bool DeviceContext::locate(DrawTarget* target, const Region** visible)
+{
+  *visible = nullptr;
+  switch (m_kind) {
+  case DcKind::Memory:
+    target->surface = bitmap ? bitmap->surface : Surface {};
+    return true;
+  case DcKind::Screen:
+    target->surface = screen_surface();
+    return true;
+  case DcKind::Window: {
+    WindowPlacement placement;
+    if (!find_window_placement(m_window, &placement) || !placement.visible)
+      return false;
+    target->surface = screen_surface();
+    target->origin_x = placement.origin_x;
+    target->origin_y = placement.origin_y;
+    *visible = placement.visible;
+    return true;
+  }
+  }
+  return false;
+}
+
+void DeviceContext::and_with(const Region& region, int32_t dx, int32_t dy)
+{
+  if (dx == 0 && dy == 0) {
+    m_effective.combine(m_effective, region, RegionOp::And);
+    return;
+  }
+  m_scratch.assign(region);
+  m_scratch.offset(dx, dy);
+  m_effective.combine(m_effective, m_scratch, RegionOp::And);
+}
+
+DrawTarget DeviceContext::view()
+{
+  DrawTarget target;
+  const Region* visible = nullptr;
+  if (!locate(&target, &visible))
+    target = {};
+  return target;
+}
+
+DrawTarget DeviceContext::target()
+{
+  DrawTarget target;
+  target.clip = &m_effective;
+  const Region* visible = nullptr;
+  if (!locate(&target, &visible)) {
+    m_effective.clear();
+    target.surface = {};
+    return target;
+  }
+  m_effective.set_rect(target.surface.bounds());
+  if (visible)
+    and_with(*visible, 0, 0);
+  if (m_has_paint_clip)
+    and_with(m_paint_clip, target.origin_x, target.origin_y);
+  if (m_has_clip)
+    and_with(m_clip, target.origin_x, target.origin_y);
+  return target;
+}
+
+}

@@ -1,0 +1,16 @@
+#include "platform/gdi/stats.h"
+
+namespace gdi {
+namespace {
+uint64_t& counter()
+{
+  static uint64_t pixels = 0;
+  return pixels;
+}
+}
+
+uint64_t pixels_written() { return counter(); }
+void reset_pixels_written() { counter() = 0; }
+void count_pixels_written(uint64_t pixels) { counter() += pixels; }
+
+}
