@@ -1,0 +1,22 @@
+// The process entry of the program's executable: registers the program's
+// module with its embedded resources and runs WinMain, whose result is the
+// exit code. The arguments become the command line, which the program
+// ignores.
+#include "platform/kernel/module.h"
+#include "platform/kernel/wide_string.h"
+#include "platform/win32/kernel.h"
+#include "res/embedded.h"
+
+#include <string>
+
+int main(int argc, char** argv)
+{
+  HINSTANCE instance = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
+  std::u16string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1)
+      command_line.push_back(u' ');
+    command_line += kernel::widen(argv[i]);
+  }
+  return WinMain(instance, nullptr, command_line.data(), SW_SHOW);
+}

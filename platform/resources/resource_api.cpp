@@ -1,0 +1,125 @@
+// FindResourceW and friends. An HRSRC names one entry of one module; the same
+// entry always gets the same handle, so finding it again does not allocate.
+// LoadResource hands back that same handle as the HGLOBAL.
+#include "platform/core/handle_table.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/resource_lookup.h"
+#include "platform/win32/resources.h"
+
+#include <map>
+#include <utility>
+
+namespace resources {
+namespace {
+
+struct ResourceRef {
+  uint64_t module { 0 };
+  size_t index { 0 };
+};
+
+using ResourceTable = platform::HandleTable<ResourceRef, platform::HandleKind::Resource>;
+
+ResourceTable& resource_handles()
+{
+  static ResourceTable table;
+  return table;
+}
+
+std::map<std::pair<uint64_t, size_t>, uint64_t>& handle_cache()
+{
+  static std::map<std::pair<uint64_t, size_t>, uint64_t> cache;
+  return cache;
+}
+
+HRSRC handle_for(const FoundResource& found)
+{
+  uint64_t& cached = handle_cache()[{ found.module, found.index }];
+  if (!resource_handles().find(cached)) {
+    ResourceRef* ref = nullptr;
+    cached = resource_handles().allocate(&ref);
+    if (!cached)
+      return nullptr;
+    *ref = { found.module, found.index };
+  }
+  return platform::handle_cast<HRSRC>(cached);
+}
+
+const ResourceEntry* entry_of(uint64_t handle)
+{
+  const ResourceRef* ref = resource_handles().find(handle);
+  return ref ? resource_entry(ref->module, ref->index) : nullptr;
+}
+
+}
+
+std::optional<FoundResource> find_resource(HINSTANCE module, const ResourceId& type, const ResourceId& name)
+{
+  if (!module)
+    module = kernel::program_module();
+  const ResourceDirectory* directory = kernel::module_resources(module);
+  if (!directory || !directory->valid()) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return std::nullopt;
+  }
+  std::optional<size_t> index = directory->find(type, name);
+  if (!index) {
+    bool type_present = false;
+    for (const ResourceEntry& entry : directory->entries())
+      type_present = type_present || entry.type.matches(type);
+    SetLastError(type_present ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return std::nullopt;
+  }
+  return FoundResource { platform::handle_value(module), *index, &directory->entries()[*index] };
+}
+
+std::optional<FoundResource> find_resource(HINSTANCE module, LPCWSTR type, LPCWSTR name)
+{
+  std::optional<ResourceId> type_id = resource_id_from_api(type);
+  std::optional<ResourceId> name_id = resource_id_from_api(name);
+  if (!type_id || !name_id) {
+    SetLastError(!type_id ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
+    return std::nullopt;
+  }
+  return find_resource(module, *type_id, *name_id);
+}
+
+const ResourceEntry* resource_entry(uint64_t module, size_t index)
+{
+  const ResourceDirectory* directory = kernel::module_resources(platform::handle_cast<HINSTANCE>(module));
+  if (!directory || index >= directory->entries().size())
+    return nullptr;
+  return &directory->entries()[index];
+}
+
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+  std::optional<resources::FoundResource> found = resources::find_resource(module, type, name);
+  return found ? resources::handle_for(*found) : nullptr;
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC resource)
+{
+  if (!resources::entry_of(platform::handle_value(resource))) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return resource;
+}
+
+LPVOID LockResource(HGLOBAL resource)
+{
+  const resources::ResourceEntry* entry = resources::entry_of(platform::handle_value(resource));
+  return entry ? const_cast<uint8_t*>(entry->data) : nullptr;
+}
+
+DWORD SizeofResource(HMODULE, HRSRC resource)
+{
+  const resources::ResourceEntry* entry = resources::entry_of(platform::handle_value(resource));
+  if (!entry) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return DWORD(entry->size);
+}

@@ -1,0 +1,29 @@
+// Finding a module's resources, for the API functions and for the parts of
+// the layer that read resources themselves (dialog templates, menus,
+// bitmaps, the menu-bar description).
+#pragma once
+
+#include "platform/resources/resource_file.h"
+#include "platform/win32/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace resources {
+
+struct FoundResource {
+  uint64_t module { 0 }; // the module's handle value
+  size_t index { 0 };    // its entry in the module's directory
+  const ResourceEntry* entry { nullptr };
+};
+
+// The resource of that type and name in the module (none: the program's);
+// on failure nothing, with the last error set.
+std::optional<FoundResource> find_resource(HINSTANCE module, LPCWSTR type, LPCWSTR name);
+std::optional<FoundResource> find_resource(HINSTANCE module, const ResourceId& type, const ResourceId& name);
+
+// An entry by its index, if that module still exists.
+const ResourceEntry* resource_entry(uint64_t module, size_t index);
+
+}
