@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
-  llvm binutils-mingw-w64-x86-64
+  llvm
 )
 
 missing=()

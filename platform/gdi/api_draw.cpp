@@ -21,6 +21,21 @@ bool reachable(const DrawTarget& target, int x, int y, int32_t* px, int32_t* py)
   return target.clip->contains(*px, *py);
 }
 
+// Runs `body` for the context's pixel (x, y) when a drawing call can reach
+// it; CLR_INVALID otherwise.
+template <typename Body>
+COLORREF at_pixel(HDC handle, int x, int y, Body&& body)
+{
+  DeviceContext* dc = find_context(handle);
+  if (!dc)
+    return refuse(CLR_INVALID);
+  return guarded<COLORREF>(CLR_INVALID, [&] {
+    DrawTarget target = dc->target();
+    int32_t px, py;
+    return reachable(target, x, y, &px, &py) ? body(target, px, py) : CLR_INVALID;
+  });
+}
+
 }
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
@@ -57,14 +72,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
 {
-  DeviceContext* dc = find_context(handle);
-  if (!dc)
-    return refuse(CLR_INVALID);
-  return guarded<COLORREF>(CLR_INVALID, [&] {
-    DrawTarget target = dc->target();
-    int32_t px, py;
-    if (!reachable(target, x, y, &px, &py))
-      return CLR_INVALID;
+  return at_pixel(handle, x, y, [&](const DrawTarget& target, int32_t px, int32_t py) {
     const FormatOps& ops = format_ops(target.surface);
     uint32_t native = ops.to_native(target.surface, colorref_to_xrgb(colour));
     fill_pixels(target, { px, py, int64_t(px) + 1, int64_t(py) + 1 }, native);
@@ -74,14 +82,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
 
 COLORREF GetPixel(HDC handle, int x, int y)
 {
-  DeviceContext* dc = find_context(handle);
-  if (!dc)
-    return refuse(CLR_INVALID);
-  return guarded<COLORREF>(CLR_INVALID, [&] {
-    DrawTarget target = dc->target();
-    int32_t px, py;
-    if (!reachable(target, x, y, &px, &py))
-      return CLR_INVALID;
+  return at_pixel(handle, x, y, [&](const DrawTarget& target, int32_t px, int32_t py) {
     const FormatOps& ops = format_ops(target.surface);
     return COLORREF(xrgb_to_colorref(ops.to_xrgb(target.surface, ops.get_native(target.surface, px, py))));
   });

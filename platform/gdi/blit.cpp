@@ -1,7 +1,6 @@
 #include "platform/gdi/blit.h"
 
 #include "platform/gdi/row_copy.h"
-#include "platform/gdi/stats.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,14 +46,10 @@ void copy_pixels(const DrawTarget& target, const Rect64& area, const Surface& so
     return;
   const Surface& from = detach_from(source, target.surface);
   RowCopier copier(from, target.surface);
-  for (const IntRect& clip : target.clip->rects()) {
-    if (clip.top >= limit.bottom)
-      break;
-    IntRect r = intersect(clip, limit);
+  for_each_clipped(*target.clip, limit, [&](const IntRect& r) {
     for (int32_t y = r.top; y < r.bottom; ++y)
       copier.copy(int32_t(r.left + dx), int32_t(y + dy), r.left, y, r.right - r.left);
-    count_pixels_written(uint64_t(r.area()));
-  }
+  });
 }
 
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/stats.h"
 
 namespace gdi {
 
@@ -16,6 +17,22 @@ struct Rect64 {
 
 // The part of `r` inside `limit` (empty when they do not meet).
 IntRect clamp_to(const Rect64& r, const IntRect& limit);
+
+// Calls work(r) for each non-empty piece r of the clip inside `limit`,
+// stopping at the first band below it, and counts the pixels written.
+template <typename Work>
+void for_each_clipped(const Region& clip, const IntRect& limit, Work&& work)
+{
+  for (const IntRect& piece : clip.rects()) {
+    if (piece.top >= limit.bottom)
+      break;
+    IntRect r = intersect(piece, limit);
+    if (r.empty())
+      continue;
+    work(r);
+    count_pixels_written(uint64_t(r.area()));
+  }
+}
 
 // Target pixel (x, y) of `area` takes source pixel (x + dx, y + dy); pixels
 // whose source lies outside the source surface are not written.

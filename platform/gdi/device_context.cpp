@@ -26,23 +26,22 @@ void DeviceContext::reset(DcKind kind, HWND window)
   brush = nullptr;
 }
 
-void DeviceContext::set_clip(const Region* region)
+namespace {
+
+// Copies a region that may be absent into one that keeps its memory.
+void keep_copy(const Region* from, Region& to, bool& present)
 {
-  m_has_clip = region != nullptr;
-  if (region)
-    m_clip.assign(*region);
+  present = from != nullptr;
+  if (from)
+    to.assign(*from);
   else
-    m_clip.clear();
+    to.clear();
 }
 
-void DeviceContext::set_paint_clip(const Region* region)
-{
-  m_has_paint_clip = region != nullptr;
-  if (region)
-    m_paint_clip.assign(*region);
-  else
-    m_paint_clip.clear();
 }
+
+void DeviceContext::set_clip(const Region* region) { keep_copy(region, m_clip, m_has_clip); }
+void DeviceContext::set_paint_clip(const Region* region) { keep_copy(region, m_paint_clip, m_has_paint_clip); }
 
 bool DeviceContext::locate(DrawTarget* target, const Region** visible)
 {

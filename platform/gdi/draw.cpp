@@ -1,7 +1,5 @@
 #include "platform/gdi/draw.h"
 
-#include "platform/gdi/stats.h"
-
 namespace gdi {
 
 Rect64 to_surface(const DrawTarget& target, int64_t left, int64_t top, int64_t right, int64_t bottom)
@@ -15,15 +13,7 @@ void fill_pixels(const DrawTarget& target, const Rect64& area, uint32_t native)
   if (limit.empty())
     return;
   const FormatOps& ops = format_ops(target.surface);
-  for (const IntRect& clip : target.clip->rects()) {
-    if (clip.top >= limit.bottom)
-      break;
-    IntRect r = intersect(clip, limit);
-    if (r.empty())
-      continue;
-    ops.fill(target.surface, r, native);
-    count_pixels_written(uint64_t(r.area()));
-  }
+  for_each_clipped(*target.clip, limit, [&](const IntRect& r) { ops.fill(target.surface, r, native); });
 }
 
 namespace {

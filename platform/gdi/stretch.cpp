@@ -6,7 +6,6 @@
 #include "platform/gdi/blit.h"
 
 #include "platform/gdi/row_copy.h"
-#include "platform/gdi/stats.h"
 #include "platform/gdi/stretch_axis.h"
 
 #include <algorithm>
@@ -194,15 +193,8 @@ void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const Stretc
   if (limit.empty())
     return;
   const Surface& from = detach_from(source, target.surface);
-  for (const IntRect& clip : target.clip->rects()) {
-    if (clip.top >= limit.bottom)
-      break;
-    IntRect r = intersect(clip, limit);
-    if (r.empty())
-      continue;
-    stretch_one(target.surface, r, plan_columns(x, r.left, r.right), y, from);
-    count_pixels_written(uint64_t(r.area()));
-  }
+  for_each_clipped(*target.clip, limit,
+      [&](const IntRect& r) { stretch_one(target.surface, r, plan_columns(x, r.left, r.right), y, from); });
 }
 
 }

@@ -2,7 +2,7 @@
 // module with its embedded resources and runs WinMain, whose result is the
 // exit code. The arguments become the command line, which the program
 // ignores.
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/wide_string.h"
 #include "platform/win32/kernel.h"
 #include "res/embedded.h"

@@ -2,7 +2,7 @@
 // entry always gets the same handle, so finding it again does not allocate.
 // LoadResource hands back that same handle as the HGLOBAL.
 #include "platform/core/handle_table.h"
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/win32/resources.h"
 

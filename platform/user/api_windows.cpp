@@ -86,6 +86,31 @@ HWND sibling_in_order(const Window& window, HWND handle, UINT command)
 
 using namespace user;
 
+ATOM RegisterClassW(const WNDCLASSW* lpWndClass)
+{
+  if (!lpWndClass) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return classes().add(*lpWndClass);
+}
+
+BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE)
+{
+  const WindowClass* window_class = classes().find(lpClassName);
+  if (!window_class) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  bool in_use = false;
+  tree().for_each([&](HWND, const Window& window) { in_use = in_use || window.window_class == window_class; });
+  if (in_use) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
+  return classes().remove(window_class);
+}
+
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {

@@ -50,9 +50,11 @@ TEST_F(Startup, SecondInstanceBringsTheRunningWindowForward)
   EXPECT_EQ(GetForegroundWindow(), running);
 }
 
+// (A window of the program's class with another title would need another
+// process; within one, the class would be taken.)
 TEST_F(Startup, ARunningWindowNeedsBothClassAndTitle)
 {
-  CreatePlainWindow(u"VITRELO", u"Another title");
+  CreatePlainWindow(u"NotVitrelo", u"Vitrelo");
   HWND window = testenv::startProgram();
   EXPECT_NE(window, HWND(NULL));
   RECT rect {};

@@ -69,13 +69,16 @@ TEST_P(LensSession, ScreenMatchesTheFormulasAlongAStylusPath)
   EXPECT_EQ(compareScreens(session.shot("end.png"), home), "");
 }
 
+std::string LensCaseName(const testing::TestParamInfo<LensParam>& info)
+{
+  const LensParam& p = info.param;
+  return "dock" + std::to_string(std::get<0>(p)) + "_zoom" + std::to_string(std::get<1>(p)) + "_border"
+      + std::to_string(std::get<2>(p)) + "_depth" + std::to_string(std::get<3>(p));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, LensSession,
     testing::Combine(testing::Values(9, 0, 1), testing::Range(1, 6), testing::Values(0, 1), testing::Values(16, 32)),
-    [](const testing::TestParamInfo<LensParam>& info) {
-      auto [docking, zoom, border, depth] = info.param;
-      return "dock" + std::to_string(docking) + "_zoom" + std::to_string(zoom) + "_border" + std::to_string(border)
-          + "_depth" + std::to_string(depth);
-    });
+    LensCaseName);
 
 class TapAndHoldSession : public testing::Test {
 protected:

@@ -177,25 +177,20 @@ TEST_P(DrawTest, LensBorderLiesOnTheDocumentedColumnsAndRows)
   EXPECT_TRUE(DeleteObject(white));
   EXPECT_TRUE(DeleteObject(black));
 
-  auto image = [&](int x, int y) { return screen.stored(pattern((x + 100) / Z, (y + 150) / Z)); };
-  for (int y = 70; y <= 228; ++y)
-    for (int x : { 40, 158 })
-      ASSERT_EQ(screen.pixel(x, y), Black) << x << "," << y;
-  for (int x = 40; x <= 158; ++x)
-    for (int y : { 70, 228 })
-      ASSERT_EQ(screen.pixel(x, y), Black) << x << "," << y;
-  for (int y = 72; y <= 226; ++y)
-    for (int x : { 42, 156 })
-      ASSERT_EQ(screen.pixel(x, y), White) << x << "," << y;
-  for (int x = 42; x <= 156; ++x)
-    for (int y : { 72, 226 })
-      ASSERT_EQ(screen.pixel(x, y), White) << x << "," << y;
-  for (int y = 71; y <= 229; ++y)
-    for (int x : { 41, 157, 159 })
-      ASSERT_EQ(screen.pixel(x, y), y == 228 && x != 159 ? Black : image(x, y)) << x << "," << y;
-  for (int x = 41; x <= 159; ++x)
-    for (int y : { 71, 227, 229 })
-      ASSERT_EQ(screen.pixel(x, y), x == 158 && y != 229 ? Black : image(x, y)) << x << "," << y;
+  // Black on columns 40 and 158 and rows 70 and 228, white on columns 42
+  // and 156 and rows 72 and 226; everything else in the lens (columns 41,
+  // 157 and 159, rows 71, 227 and 229 among it) shows the enlarged image.
+  auto on_outline = [](int x, int y, int left, int top, int right, int bottom) {
+    bool inside = x >= left && x <= right && y >= top && y <= bottom;
+    return inside && (x == left || x == right || y == top || y == bottom);
+  };
+  for (int y = 70; y <= 229; ++y)
+    for (int x = 40; x <= 159; ++x) {
+      COLORREF expected = on_outline(x, y, 40, 70, 158, 228) ? Black
+          : on_outline(x, y, 42, 72, 156, 226)                ? White
+                                                              : screen.stored(pattern((x + 100) / Z, (y + 150) / Z));
+      ASSERT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+    }
   EXPECT_EQ(screen.pixel(160, 100), screen.stored(pattern(160, 100))); // outside the lens: untouched
 
   SelectObject(memory, displaced);

@@ -1,5 +1,5 @@
 #include "platform/device/device.h"
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "platform/win32/kernel.h"
 #include "res/embedded.h"
 

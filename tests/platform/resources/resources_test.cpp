@@ -1,4 +1,4 @@
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "platform/resources/accelerators.h"
 #include "platform/resources/icons.h"
 #include "platform/win32/resources.h"

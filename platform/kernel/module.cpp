@@ -1,4 +1,4 @@
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 
 #include "platform/core/handle_table.h"
 #include "platform/kernel/wide_string.h"

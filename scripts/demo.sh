@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The main job: Vitrelo on the default device (240 x 320, 16-bit, with the
+# shell's home screen), driven by two scripted sessions, one with a floating
+# lens and one with a docked band. Writes the frames and a contact sheet of
+# them to out/demo/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+build=build/demo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRELO_TESTS=OFF -DVITRELO_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vitrelo-device contact-sheet
+
+out=$PWD/out/demo
+rm -rf "$out"
+mkdir -p "$out"
+device=$out/device
+export VITRELO_DEVICE=$device
+
+# First run: the default options (a floating 120 x 160 lens, zoom 2, outlined).
+(cd "$out" && "$OLDPWD/$build/tools/vitrelo-device/vitrelo-device" --script "$OLDPWD/docs/demo/floating.script" --log "$out/floating.log")
+
+# Second run: the options as the Options sheet would store them for a band
+# docked top or bottom, zoom 3.
+cat >"$device/system.reg" <<'REG'
+WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+[SOFTWARE\\Tamsford\\Vitrelo] 0
+"Horizontal"=dword:00000078
+"Vertical"=dword:00000050
+"Weight"=dword:00000003
+"Border"=dword:00000001
+"TapNHold"=dword:00000000
+"Docking"=dword:00000000
+"Button"=dword:00000000
+REG
+(cd "$out" && "$OLDPWD/$build/tools/vitrelo-device/vitrelo-device" --script "$OLDPWD/docs/demo/docked.script" --log "$out/docked.log")
+
+"$build/tools/contact-sheet/contact-sheet" --columns 5 "$out/contact-sheet.png" "$out"/[0-9]*.png
+echo "demo: $(ls "$out"/[0-9]*.png | wc -l) frames in $out, all of them side by side in $out/contact-sheet.png"
+echo "demo: device log:"; cat "$out/floating.log" "$out/docked.log"
