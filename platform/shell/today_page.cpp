@@ -1,7 +1,9 @@
 #include "platform/shell/pictures.h"
 
+#include "platform/shell/font.h"
 #include "platform/shell/layout.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace shell {
@@ -11,6 +13,7 @@ constexpr uint32_t PAGE_COLOR = 0xFFFFFF;
 constexpr uint32_t TITLE_BAND_COLOR = 0x1F4E8C;
 constexpr uint32_t TITLE_TEXT_COLOR = 0xFFFFFF;
 constexpr uint32_t TEXT_COLOR = 0x202020;
+constexpr uint32_t DETAIL_COLOR = 0x505860;
 constexpr uint32_t RULE_COLOR = 0xC8C8C8;
 constexpr uint32_t BOTTOM_BAND_COLOR = 0xD8D8D8;
 constexpr uint32_t BOTTOM_EDGE_COLOR = 0x909090;
@@ -18,22 +21,25 @@ constexpr uint32_t BOTTOM_EDGE_COLOR = 0x909090;
 constexpr int MARGIN = 8;
 constexpr int TITLE_BAND_HEIGHT = 38;
 constexpr int ITEM_HEIGHT = 28;
+constexpr int DETAIL_HEIGHT = 12;
 constexpr int ICON_SIZE = 14;
 constexpr int BOTTOM_BAND_HEIGHT = 26;
 
 constexpr std::string_view DATE_LINE = "WEDNESDAY, 5 JUNE";
 constexpr std::string_view OWNER_LINE = "OWNER: DEVICE USER";
 
+// An item is a line with a coloured icon; its details follow in smaller rows.
 struct TodayItem {
   uint32_t icon_color;
   std::string_view text;
+  std::initializer_list<std::string_view> details;
 };
 
-constexpr TodayItem ITEMS[] = {
-  { 0xD04030, "CALENDAR: NO UPCOMING EVENTS" },
-  { 0x30A050, "TASKS: NO ACTIVE TASKS" },
-  { 0x3060D0, "INBOX: NO UNREAD MESSAGES" },
-  { 0xE0A020, "NOTES: NONE" },
+const TodayItem ITEMS[] = {
+  { 0xD04030, "CALENDAR: 3 EVENTS TODAY", { "10:00  PROJECT REVIEW", "12:30  LUNCH", "16:00  CALL THE GARAGE" } },
+  { 0x30A050, "TASKS: 2 ACTIVE", { "BUY STAMPS", "RENEW LIBRARY BOOKS" } },
+  { 0x3060D0, "INBOX: 1 UNREAD MESSAGE", {} },
+  { 0xE0A020, "NOTES: 4 NOTES", {} },
 };
 
 int draw_title_band(Canvas& page, int top)
@@ -46,11 +52,18 @@ int draw_title_band(Canvas& page, int top)
 
 int draw_item(Canvas& page, int top, const TodayItem& item)
 {
-  int icon_top = top + (ITEM_HEIGHT - ICON_SIZE) / 2;
-  page.fill_rect(MARGIN, icon_top, ICON_SIZE, ICON_SIZE, item.icon_color);
-  page.draw_text(MARGIN + ICON_SIZE + 8, top + (ITEM_HEIGHT - 7) / 2, item.text, TEXT_COLOR, 1);
-  page.fill_rect(0, top + ITEM_HEIGHT - 1, page.width(), 1, RULE_COLOR);
-  return top + ITEM_HEIGHT;
+  int text_left = MARGIN + ICON_SIZE + 8;
+  page.fill_rect(MARGIN, top + (ITEM_HEIGHT - ICON_SIZE) / 2, ICON_SIZE, ICON_SIZE, item.icon_color);
+  page.draw_text(text_left, top + (ITEM_HEIGHT - GLYPH_HEIGHT) / 2, item.text, TEXT_COLOR, 1);
+  int bottom = top + ITEM_HEIGHT;
+  for (std::string_view detail : item.details) {
+    page.draw_text(text_left, bottom, detail, DETAIL_COLOR, 1);
+    bottom += DETAIL_HEIGHT;
+  }
+  if (item.details.size())
+    bottom += DETAIL_HEIGHT / 2;
+  page.fill_rect(0, bottom - 1, page.width(), 1, RULE_COLOR);
+  return bottom;
 }
 
 }

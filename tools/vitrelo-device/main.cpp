@@ -1,7 +1,7 @@
 // vitrelo-device: runs the program on a headless device and replays a
 // session script. Everything is checked before the device comes up: the
 // options, the whole script and the screen image.
-#include "platform/kernel/modules.h"
+#include "platform/kernel/module.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
 #include "res/embedded.h"

@@ -8,7 +8,10 @@ namespace {
 
 std::string quoted(std::u16string_view text)
 {
-  return "\"" + utf16_to_utf8(text) + "\"";
+  std::string out(1, '"');
+  out += utf16_to_utf8(text);
+  out += '"';
+  return out;
 }
 
 const char* instance_label(Instance instance)
