@@ -101,7 +101,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
     std::string name = argument.substr(0, equals);
     const ValueOption* option = find_value_option(name);
     if (!option) {
-      parsed.error = "unknown option '" + argument + "'";
+      bool looks_like_option = argument.size() > 1 && argument[0] == '-';
+      parsed.error = (looks_like_option ? "unknown option '" : "unexpected argument '") + argument + "'";
     } else if (equals != std::string::npos) {
       parsed.error = option->apply(argument.substr(equals + 1), parsed.options);
     } else if (i + 1 < arguments.size()) {

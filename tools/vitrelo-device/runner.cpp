@@ -224,7 +224,7 @@ bool Runner::pass_pending_time(std::optional<uint32_t> deadline_ms)
 void Runner::fail(const Event& event, const std::string& reason)
 {
   m_log.flush();
-  std::fprintf(stderr, "vitrelo-device: %s:%d: %s\n", m_script_name.c_str(), event.line, reason.c_str());
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line, reason.c_str());
   std::exit(EXIT_BAD_SCRIPT);
 }
 
