@@ -194,7 +194,8 @@ TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
   EXPECT_EQ(GetActiveWindow(), shell);
   EXPECT_EQ(user::main_window_of(1), nullptr);
   MSG msg {};
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "its quit request and thread messages went too";
+  EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, PM_REMOVE))
+      << "its quit request and thread messages went too";
 }
 
 }
