@@ -18,19 +18,25 @@ IntRect clamp_to(const Rect64& r, const IntRect& limit)
   return out.empty() ? IntRect {} : out;
 }
 
-const Surface& detach_from(const Surface& source, const Surface& target)
+// The copy keeps the source's size, so coordinates stay as they are; only
+// the rectangle that will be read is filled in.
+const Surface& detach_from(const Surface& source, const Surface& target, const IntRect& needed)
 {
-  if (source.top_row != target.top_row || !source.top_row)
+  IntRect area = intersect(needed, source.bounds());
+  if (source.top_row != target.top_row || !source.top_row || area.empty())
     return source;
   static std::vector<uint8_t> pixels;
   static Surface copy;
   size_t row_bytes = size_t(source.stride < 0 ? -source.stride : source.stride);
-  pixels.resize(row_bytes * size_t(source.height));
+  if (pixels.size() < row_bytes * size_t(source.height))
+    pixels.resize(row_bytes * size_t(source.height));
   copy = source;
   copy.top_row = pixels.data();
   copy.stride = ptrdiff_t(row_bytes);
-  for (int32_t y = 0; y < source.height; ++y)
-    std::memcpy(copy.row(y), source.row(y), row_bytes);
+  uint32_t bits = format_ops(source).bits_per_pixel;
+  size_t first = size_t(area.left) * bits / 8, last = (size_t(area.right) * bits + 7) / 8;
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    std::memcpy(copy.row(y) + first, source.row(y) + first, last - first);
   return copy;
 }
 
@@ -44,7 +50,9 @@ void copy_pixels(const DrawTarget& target, const Rect64& area, const Surface& so
   IntRect limit = clamp_to(readable, target.surface.bounds());
   if (limit.empty())
     return;
-  const Surface& from = detach_from(source, target.surface);
+  IntRect written = intersect(target.clip->bounds(), limit);
+  IntRect read { int32_t(written.left + dx), int32_t(written.top + dy), int32_t(written.right + dx), int32_t(written.bottom + dy) };
+  const Surface& from = detach_from(source, target.surface, read);
   RowCopier copier(from, target.surface);
   for_each_clipped(*target.clip, limit, [&](const IntRect& r) {
     for (int32_t y = r.top; y < r.bottom; ++y)

@@ -53,8 +53,9 @@ struct StretchAxis {
 
 void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const StretchAxis& y, const Surface& source);
 
-// A source that shares memory with the target is first copied aside, so that
-// a copy never reads what it has already written.
-const Surface& detach_from(const Surface& source, const Surface& target);
+// A source that shares memory with the target has the part of it that will
+// be read (`needed`) copied aside first, so that a copy never reads what it
+// has already written.
+const Surface& detach_from(const Surface& source, const Surface& target, const IntRect& needed);
 
 }

@@ -16,7 +16,14 @@ struct IntRect {
   bool empty() const { return right <= left || bottom <= top; }
   int64_t width() const { return int64_t(right) - left; }
   int64_t height() const { return int64_t(bottom) - top; }
-  int64_t area() const { return empty() ? 0 : width() * height(); }
+  // Saturates for rectangles near the whole 32-bit plane.
+  int64_t area() const
+  {
+    if (empty())
+      return 0;
+    uint64_t a = uint64_t(width()) * uint64_t(height());
+    return a > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(a);
+  }
   bool operator==(const IntRect&) const = default;
 };
 

@@ -11,14 +11,6 @@ namespace {
 
 enum class Width { Long, Pointer };
 
-Window* find_or_fail(HWND handle)
-{
-  Window* window = tree().find(handle);
-  if (!window)
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return window;
-}
-
 uint8_t* extra_bytes(Window& window, int index, size_t size)
 {
   if (index < 0 || size_t(index) + size > window.extra.size()) {
@@ -29,9 +21,14 @@ uint8_t* extra_bytes(Window& window, int index, size_t size)
 }
 
 // Fields that hold a pointer do not fit the 32-bit functions on this host.
-bool is_pointer_field(int index)
+Window* find_for_long(HWND handle, int index)
 {
-  return index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT;
+  Window* window = find_or_fail(handle);
+  if (window && (index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT)) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return window;
 }
 
 LONG_PTR read_field(Window& window, int index, Width width)
@@ -126,26 +123,14 @@ using namespace user;
 
 LONG GetWindowLongW(HWND hWnd, int nIndex)
 {
-  Window* window = find_or_fail(hWnd);
-  if (!window)
-    return 0;
-  if (is_pointer_field(nIndex)) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  return LONG(read_field(*window, nIndex, Width::Long));
+  Window* window = find_for_long(hWnd, nIndex);
+  return window ? LONG(read_field(*window, nIndex, Width::Long)) : 0;
 }
 
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 {
-  Window* window = find_or_fail(hWnd);
-  if (!window)
-    return 0;
-  if (is_pointer_field(nIndex)) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  return LONG(write_field(*window, nIndex, dwNewLong, Width::Long));
+  Window* window = find_for_long(hWnd, nIndex);
+  return window ? LONG(write_field(*window, nIndex, dwNewLong, Width::Long)) : 0;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex)

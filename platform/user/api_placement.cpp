@@ -9,17 +9,21 @@
 namespace user {
 namespace {
 
-Window* find_or_fail(HWND handle)
-{
-  Window* window = tree().find(handle);
-  if (!window)
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return window;
-}
-
 gdi::IntRect rect_from(int x, int y, int width, int height)
 {
   return clamped_rect(x, y, int64_t(x) + std::max(width, 0), int64_t(y) + std::max(height, 0));
+}
+
+// Adds (sign 1) or subtracts (sign -1) the window's screen origin.
+BOOL shift_by_origin(HWND handle, LPPOINT point, int sign)
+{
+  Window* window = find_or_fail(handle);
+  if (!window || !point)
+    return FALSE;
+  ScreenPoint origin = tree().origin(*window);
+  point->x = LONG(point->x + sign * origin.x);
+  point->y = LONG(point->y + sign * origin.y);
+  return TRUE;
 }
 
 bool shows_without_activation(int command)
@@ -82,27 +86,9 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
-{
-  Window* window = find_or_fail(hWnd);
-  if (!window || !lpPoint)
-    return FALSE;
-  ScreenPoint origin = tree().origin(*window);
-  lpPoint->x = LONG(lpPoint->x + origin.x);
-  lpPoint->y = LONG(lpPoint->y + origin.y);
-  return TRUE;
-}
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return shift_by_origin(hWnd, lpPoint, 1); }
 
-BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
-{
-  Window* window = find_or_fail(hWnd);
-  if (!window || !lpPoint)
-    return FALSE;
-  ScreenPoint origin = tree().origin(*window);
-  lpPoint->x = LONG(lpPoint->x - origin.x);
-  lpPoint->y = LONG(lpPoint->y - origin.y);
-  return TRUE;
-}
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) { return shift_by_origin(hWnd, lpPoint, -1); }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {

@@ -12,14 +12,6 @@
 namespace user {
 namespace {
 
-Window* find_or_fail(HWND handle)
-{
-  Window* window = tree().find(handle);
-  if (!window)
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return window;
-}
-
 void collect_subtree(HWND handle, std::vector<HWND>& out)
 {
   out.push_back(handle);

@@ -11,6 +11,14 @@ WindowTree& tree()
   return instance;
 }
 
+Window* find_or_fail(HWND handle)
+{
+  Window* window = tree().find(handle);
+  if (!window)
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
+}
+
 gdi::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
   auto clamp = [](int64_t value) {
@@ -142,6 +150,15 @@ HWND WindowTree::top_level_of(HWND handle) const
   return window ? handle : nullptr;
 }
 
+namespace {
+
+bool contains(const gdi::IntRect& r, int64_t x, int64_t y)
+{
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}
+
 HWND WindowTree::child_at(HWND parent, int64_t x, int64_t y) const
 {
   Window* window = find(parent);
@@ -149,12 +166,11 @@ HWND WindowTree::child_at(HWND parent, int64_t x, int64_t y) const
     Window* child = find(handle);
     if (!child || !child->has_visible_style())
       continue;
-    const gdi::IntRect& r = child->rect;
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+    if (!contains(child->rect, x, y))
       continue;
     if (!child->is_enabled())
       return parent;
-    return child_at(handle, x - r.left, y - r.top);
+    return child_at(handle, x - child->rect.left, y - child->rect.top);
   }
   return parent;
 }
@@ -165,12 +181,11 @@ HWND WindowTree::window_at(int32_t x, int32_t y) const
     Window* window = find(handle);
     if (!window || !window->has_visible_style())
       continue;
-    const gdi::IntRect& r = window->rect;
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+    if (!contains(window->rect, x, y))
       continue;
     if (!window->is_enabled())
       return nullptr;
-    return child_at(handle, int64_t(x) - r.left, int64_t(y) - r.top);
+    return child_at(handle, int64_t(x) - window->rect.left, int64_t(y) - window->rect.top);
   }
   return nullptr;
 }

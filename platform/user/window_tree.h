@@ -86,6 +86,9 @@ private:
 
 WindowTree& tree();
 
+// The window's record; null with ERROR_INVALID_WINDOW_HANDLE when none.
+Window* find_or_fail(HWND window);
+
 gdi::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 }

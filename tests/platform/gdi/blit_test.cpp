@@ -287,7 +287,7 @@ TEST(Blit, RefusesOtherRasterOperationsAndNegativeSizes)
   EXPECT_TRUE(StretchBlt(scene.screen.dc(), 0, 0, 0, 4, scene.memory, 0, 0, 2, 2, SRCCOPY));
 }
 
-TEST(Blit, OverlappingCopyOnOneSurfaceReadsTheOriginal)
+TEST(Blit, OverlappingCopiesOnOneSurfaceReadTheOriginal)
 {
   for (int shift : { 3, -3 }) {
     Canvas screen(Format::Screen565, 20, 4);
@@ -302,6 +302,14 @@ TEST(Blit, OverlappingCopyOnOneSurfaceReadsTheOriginal)
       EXPECT_EQ(screen.pixel(x, 0), screen.stored(RGB(x * 10, 0, 0)));
     }
   }
+  // The left half of the screen doubled over the whole of it.
+  Canvas screen(Format::Screen8888, 20, 4);
+  auto original = [](int x, int y) { return COLORREF(RGB(x * 10, y * 50, 0)); };
+  screen.fill(original);
+  ASSERT_TRUE(StretchBlt(screen.dc(), 0, 0, 20, 4, screen.dc(), 5, 1, 10, 2, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(screen.pixel(x, y), original(5 + x / 2, 1 + y / 2)) << x << "," << y;
 }
 
 }

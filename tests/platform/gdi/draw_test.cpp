@@ -9,7 +9,7 @@ namespace {
 using gdi_test::Canvas;
 using gdi_test::Format;
 
-constexpr COLORREF Black = 0x000000, White = 0xffffff, Red = 0x0000ff, Blue = 0xff0000, Green = 0x00ff00;
+constexpr COLORREF Black = 0x000000, White = 0xffffff, Red = 0x0000ff, Blue = 0xff0000;
 
 class DrawTest : public testing::TestWithParam<Format> {
 };

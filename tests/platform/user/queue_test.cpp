@@ -187,6 +187,31 @@ TEST_F(UserTest, GetMessageWaitsForInputOrTheNextTimer)
   EXPECT_EQ(msg.wParam, WPARAM(9));
 }
 
+std::vector<UINT_PTR>& timer_calls()
+{
+  static std::vector<UINT_PTR> calls;
+  return calls;
+}
+
+void CALLBACK record_timer(HWND, UINT, UINT_PTR id, DWORD) { timer_calls().push_back(id); }
+
+TEST_F(UserTest, TimerCallbackRunsOnDispatchAndKillStopsTheTimer)
+{
+  HWND window = make_window({ 0, 0, 100, 100 });
+  timer_calls().clear();
+  SetTimer(window, 4, 10, record_timer);
+  device::advance_time_to(device::now_ms() + 35);
+  MSG msg {};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageW(&msg);
+  EXPECT_EQ(timer_calls(), (std::vector<UINT_PTR> { 4 })) << "expirations in between coalesce";
+  EXPECT_TRUE(logged_messages(window).empty()) << "the callback takes the message, not the window";
+  EXPECT_TRUE(KillTimer(window, 4));
+  device::advance_time_to(device::now_ms() + 100);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(KillTimer(window, 4));
+}
+
 TEST_F(UserTest, TranslateMessagePostsTheTypedCharacter)
 {
   HWND window = make_window({ 0, 0, 100, 100 });

@@ -176,5 +176,27 @@ TEST_F(UserTest, WindowTextGoesThroughTheProcedure)
   EXPECT_EQ(logged_messages(window), (std::vector<UINT> { WM_GETTEXT, WM_SETTEXT, WM_GETTEXTLENGTH }));
 }
 
+TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
+{
+  HWND shell = make_window({ 0, 0, 240, 320 });
+  user::set_current_process(1);
+  HWND main = make_window({ 0, 0, 240, 320 });
+  HWND popup = make_window({ 0, 0, 10, 10 });
+  user::set_current_process(0);
+  EXPECT_EQ(user::main_window_of(1), main);
+  EXPECT_EQ(user::main_window_of(0), shell);
+  PostQuitMessage(0);
+  PostMessageW(nullptr, WM_USER, 0, 0);
+  user::destroy_process_windows(1);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_TRUE(IsWindow(shell));
+  EXPECT_EQ(GetActiveWindow(), shell);
+  EXPECT_EQ(user::main_window_of(1), nullptr);
+  MSG msg {};
+  EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, PM_REMOVE))
+      << "its quit request and thread messages went too";
+}
+
 }
 }
