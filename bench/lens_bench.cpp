@@ -178,6 +178,9 @@ void PrintRatios(const bench::RatioReporter& reporter)
 
 }
 
+// The replacements pair operator new with malloc and free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size)
 {
   allocations.fetch_add(1, std::memory_order_relaxed);
