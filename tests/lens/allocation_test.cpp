@@ -47,7 +47,7 @@ TEST(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
   struct Move {
     int dx, dy;
   };
-  for (Move m : { Move { 1, 0 }, Move { 3, 2 }, Move { -5, 7 }, Move { 200, 0 } }) {
+  for (Move m : { Move { 1, 0 }, Move { 3, 2 }, Move { -5, 7 }, Move { 61, -59 } }) {
     int x = LensState.anchorX + m.dx, y = LensState.anchorY + m.dy;
     gdi::reset_pixels_written();
     UpdateLens(x, y, 0);
