@@ -9,6 +9,10 @@
 
 namespace {
 size_t allocations = 0;
+
+// Out of line, so that GCC does not mistake the replaced delete's free for a
+// mismatch with the new expressions it inlines it into.
+[[gnu::noinline]] void release(void* p) { std::free(p); }
 }
 
 void* operator new(size_t size)
@@ -18,8 +22,8 @@ void* operator new(size_t size)
     return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
 
 namespace usertest {
 namespace {
