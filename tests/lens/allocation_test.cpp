@@ -60,3 +60,35 @@ TEST(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
 }
 
 }
+
+namespace {
+
+using gdi::ApiCall;
+
+// One update at most: a context pair, four regions, two pens, one copy, one
+// stretch, two outlines; and every object made is deleted again.
+TEST(LensUpdateCalls, StayWithinTheBudget)
+{
+  testenv::freshDevice();
+  testenv::startProgram();
+  testenv::pumpMessages();
+  LensSettings.border = 1;
+  UpdateLens(100, 150, 1);
+  for (int32_t docking : { DockFloating, DockTopBottom, DockLeftRight }) {
+    LensSettings.docking = docking;
+    gdi::reset_api_calls();
+    UpdateLens(LensState.anchorX + 7, LensState.anchorY + 5, 0);
+    EXPECT_EQ(gdi::api_calls(ApiCall::GetDC), 1u);
+    EXPECT_EQ(gdi::api_calls(ApiCall::ReleaseDC), 1u);
+    EXPECT_LE(gdi::api_calls(ApiCall::CreateRectRgn), 4u);
+    EXPECT_LE(gdi::api_calls(ApiCall::CreatePen), 2u);
+    EXPECT_LE(gdi::api_calls(ApiCall::BitBlt), 1u);
+    EXPECT_LE(gdi::api_calls(ApiCall::StretchBlt), 1u);
+    EXPECT_LE(gdi::api_calls(ApiCall::Rectangle), 2u);
+    EXPECT_EQ(gdi::api_calls(ApiCall::DeleteObject),
+        gdi::api_calls(ApiCall::CreateRectRgn) + gdi::api_calls(ApiCall::CreatePen));
+  }
+  ReleaseSnapshot();
+}
+
+}
