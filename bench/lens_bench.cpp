@@ -96,27 +96,45 @@ void BM_UpdateLens(benchmark::State& state, Screen screen, int32_t docking)
   ReleaseSnapshot();
 }
 
-int64_t LensPixels(const Screen& screen) { return int64_t(screen.width / 2) * (screen.height / 2); }
+// The default lens: half the screen each way when floating; the top band is
+// the screen's width less one column, half its height.
+struct LensSize {
+  int width, height;
+};
 
-void BM_MemcpyLens(benchmark::State& state, Screen screen)
+LensSize LensOf(const Screen& screen, int32_t docking)
 {
-  size_t bytes = size_t(LensPixels(screen)) * (screen.depth / 8);
+  if (docking == DockFloating)
+    return { screen.width / 2, screen.height / 2 };
+  return { screen.width - 1, screen.height / 2 };
+}
+
+double LensPixels(const Screen& screen, int32_t docking)
+{
+  LensSize lens = LensOf(screen, docking);
+  return double(lens.width) * lens.height;
+}
+
+void BM_MemcpyLens(benchmark::State& state, Screen screen, int32_t docking)
+{
+  size_t bytes = size_t(LensPixels(screen, docking)) * size_t(screen.depth / 8);
   std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  state.counters["pixels_per_s"]
-      = benchmark::Counter(double(LensPixels(screen)) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels_per_s"] = benchmark::Counter(
+      LensPixels(screen, docking) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_PixmanLens(benchmark::State& state, Screen screen)
+// pixman's nearest-neighbour scaled composite of the same lens from a
+// screen-sized image.
+void BM_PixmanLens(benchmark::State& state, Screen screen, int32_t docking)
 {
   int zoom = int(state.range(0));
   pixman_format_code_t format = screen.depth == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8;
-  int bpp = screen.depth / 8;
-  int stride = (screen.width * bpp + 3) & ~3;
+  int stride = (screen.width * (screen.depth / 8) + 3) & ~3;
   std::vector<uint32_t> source(size_t(stride) * screen.height / 4 + 1, 0x12345678);
   std::vector<uint32_t> target(size_t(stride) * screen.height / 4 + 1, 0);
   pixman_image_t* src = pixman_image_create_bits(format, screen.width, screen.height, source.data(), stride);
@@ -125,15 +143,17 @@ void BM_PixmanLens(benchmark::State& state, Screen screen)
   pixman_transform_init_scale(&scale, pixman_int_to_fixed(1) / zoom, pixman_int_to_fixed(1) / zoom);
   pixman_image_set_transform(src, &scale);
   pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, NULL, 0);
-  int lensW = screen.width / 2, lensH = screen.height / 2, x = screen.width / 4, y = screen.height / 4;
+  LensSize lens = LensOf(screen, docking);
+  int x = docking == DockFloating ? screen.width / 4 : 1, y = screen.height / 4;
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, src, NULL, dst, x * zoom - x, y * zoom - y, 0, 0, x, y, lensW, lensH);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, NULL, dst, x * zoom - x, y * zoom - y, 0, 0, x, y, lens.width,
+        lens.height);
     benchmark::ClobberMemory();
   }
   pixman_image_unref(src);
   pixman_image_unref(dst);
-  state.counters["pixels_per_s"]
-      = benchmark::Counter(double(LensPixels(screen)) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels_per_s"] = benchmark::Counter(
+      LensPixels(screen, docking) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 std::string ScreenName(const Screen& screen)
@@ -141,42 +161,52 @@ std::string ScreenName(const Screen& screen)
   return std::to_string(screen.width) + "x" + std::to_string(screen.height) + "_" + std::to_string(screen.depth);
 }
 
+struct Mode {
+  const char* name;
+  int32_t docking;
+};
+
+const Mode MODES[] = { { "floating", DockFloating }, { "docked", DockTopBottom } };
+
 void RegisterAll()
 {
-  for (const Screen& screen : SCREENS) {
-    std::string name = ScreenName(screen);
-    benchmark::RegisterBenchmark(("floating/" + name).c_str(), BM_UpdateLens, screen, int32_t(DockFloating))
-        ->DenseRange(2, 5)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("docked/" + name).c_str(), BM_UpdateLens, screen, int32_t(DockTopBottom))
-        ->DenseRange(2, 5)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("memcpy/" + name).c_str(), BM_MemcpyLens, screen)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("pixman/" + name).c_str(), BM_PixmanLens, screen)
-        ->DenseRange(2, 5)
-        ->Unit(benchmark::kMicrosecond);
-  }
+  for (const Screen& screen : SCREENS)
+    for (const Mode& mode : MODES) {
+      std::string name = std::string(mode.name) + "/" + ScreenName(screen);
+      benchmark::RegisterBenchmark(("update/" + name).c_str(), BM_UpdateLens, screen, mode.docking)
+          ->DenseRange(2, 5)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("memcpy/" + name).c_str(), BM_MemcpyLens, screen, mode.docking)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("pixman/" + name).c_str(), BM_PixmanLens, screen, mode.docking)
+          ->DenseRange(2, 5)
+          ->Unit(benchmark::kMicrosecond);
+    }
 }
 
 void PrintRatios(const bench::RatioReporter& reporter)
 {
-  std::printf("\nratios (time of a whole lens update / baseline; below 1 is faster)\n");
-  std::printf("%-12s %-6s %5s %14s %14s\n", "screen", "mode", "zoom", "vs memcpy", "vs pixman");
-  for (const Screen& screen : SCREENS) {
-    std::string name = ScreenName(screen);
-    double memcpyTime = reporter.nanoseconds("memcpy/" + name);
-    for (const char* mode : { "floating", "docked" })
+  std::printf("\nratios: time of a whole lens update / time of the baseline for the same lens (below 1: faster)\n");
+  std::printf("%-12s %-9s %5s %11s %11s\n", "screen", "mode", "zoom", "vs memcpy", "vs pixman");
+  for (const Screen& screen : SCREENS)
+    for (const Mode& mode : MODES) {
+      std::string name = std::string(mode.name) + "/" + ScreenName(screen);
+      double memcpyTime = reporter.nanoseconds("memcpy/" + name);
       for (int zoom = 2; zoom <= 5; ++zoom) {
         std::string z = "/" + std::to_string(zoom);
-        double update = reporter.nanoseconds(std::string(mode) + "/" + name + z);
+        double update = reporter.nanoseconds("update/" + name + z);
         double pixman = reporter.nanoseconds("pixman/" + name + z);
         if (update > 0 && memcpyTime > 0 && pixman > 0)
-          std::printf("%-12s %-6s %5d %14.2f %14.2f\n", name.c_str(), mode, zoom, update / memcpyTime, update / pixman);
+          std::printf("%-12s %-9s %5d %11.2f %11.2f\n", ScreenName(screen).c_str(), mode.name, zoom,
+              update / memcpyTime, update / pixman);
       }
-  }
+    }
 }
 
 }
+
+// The replacements pair operator new with malloc and free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(size_t size)
 {

@@ -117,7 +117,7 @@ bool wait_for_input(std::optional<uint32_t> deadline_ms)
   if (InputSource* source = input_source()) {
     if (std::optional<bool> delivered = source->run_until_input(deadline_ms))
       return *delivered;
-    std::fprintf(stderr, "vitrelo-device: the script ended while the program was still running\n");
+    std::fprintf(stderr, "%s\n", source->exhausted_message().c_str());
     std::exit(3);
   }
   if (deadline_ms) {

@@ -61,6 +61,11 @@ public:
   // Runs input until some was delivered (return true) or time reached the
   // deadline (return false). Returns std::nullopt when it has no more input.
   virtual std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) = 0;
+  // What the device prints when the source has run out while a program waits.
+  virtual std::string exhausted_message() const
+  {
+    return "device: the input ended while the program was still running";
+  }
 };
 void set_input_source(InputSource* source);
 

@@ -1,13 +1,19 @@
 #include "platform/device/lifecycle.h"
 
+#include "platform/shell/shell_windows.h"
+#include "platform/user/input.h"
+
 namespace device::detail {
 
 void bring_up_layers()
 {
+  shell::create_windows();
 }
 
 void tear_down_layers()
 {
+  shell::forget_windows();
+  user::reset();
 }
 
 }

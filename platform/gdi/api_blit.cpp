@@ -1,5 +1,6 @@
 // BitBlt and StretchBlt. Only SRCCOPY is done; a negative size (a mirrored
 // copy on the platform) is refused, a zero size copies nothing.
+#include "platform/gdi/stats.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/blit.h"
 
@@ -31,6 +32,7 @@ Contexts check(HDC target, HDC source, DWORD rop, bool* valid)
 
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
 {
+  gdi::count_api_call(gdi::ApiCall::BitBlt);
   bool valid = false;
   Contexts dc = check(target, source, rop, &valid);
   if (!valid)
@@ -50,6 +52,7 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
     int source_height, DWORD rop)
 {
+  gdi::count_api_call(gdi::ApiCall::StretchBlt);
   if (width == source_width && height == source_height)
     return BitBlt(target, x, y, width, height, source, source_x, source_y, rop);
   bool valid = false;

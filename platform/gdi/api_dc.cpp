@@ -1,4 +1,5 @@
 // Device contexts: the screen's, windows', and memory contexts.
+#include "platform/gdi/stats.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/window_dc.h"
 
@@ -6,6 +7,7 @@ using namespace gdi;
 
 HDC GetDC(HWND window)
 {
+  gdi::count_api_call(gdi::ApiCall::GetDC);
   return guarded<HDC>(nullptr, [&] {
     if (window)
       return create_window_dc(window, nullptr);
@@ -15,6 +17,7 @@ HDC GetDC(HWND window)
 
 int ReleaseDC(HWND window, HDC handle)
 {
+  gdi::count_api_call(gdi::ApiCall::ReleaseDC);
   DeviceContext* dc = find_context(handle);
   if (!dc || dc->kind() == DcKind::Memory || dc->window() != window)
     return refuse(0);

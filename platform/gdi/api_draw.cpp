@@ -40,6 +40,7 @@ COLORREF at_pixel(HDC handle, int x, int y, Body&& body)
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
 {
+  gdi::count_api_call(gdi::ApiCall::Rectangle);
   DeviceContext* dc = find_context(handle);
   if (!dc)
     return refuse(FALSE);

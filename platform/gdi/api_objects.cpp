@@ -1,4 +1,5 @@
 // Selecting, deleting and describing objects; pens and brushes.
+#include "platform/gdi/stats.h"
 #include "platform/gdi/api_support.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ int describe_bitmap(const Bitmap& bitmap, int size, LPVOID buffer)
 
 HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
 {
+  gdi::count_api_call(gdi::ApiCall::SelectObject);
   DeviceContext* dc = find_context(dc_handle);
   if (!dc)
     return refuse<HGDIOBJ>(nullptr);
@@ -85,6 +87,7 @@ HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+  gdi::count_api_call(gdi::ApiCall::DeleteObject);
   uint64_t handle = value_of(object);
   switch (HandleBits::kind(handle)) {
   case HandleKind::Bitmap: return delete_bitmap(handle);
@@ -97,6 +100,7 @@ BOOL DeleteObject(HGDIOBJ object)
 
 HGDIOBJ GetStockObject(int index)
 {
+  gdi::count_api_call(gdi::ApiCall::GetStockObject);
   uint64_t handle = guarded<uint64_t>(0, [&] { return stock_object(index); });
   return handle ? platform::handle_cast<HGDIOBJ>(handle) : refuse<HGDIOBJ>(nullptr, ERROR_INVALID_PARAMETER);
 }
@@ -110,6 +114,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
 
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
+  gdi::count_api_call(gdi::ApiCall::CreatePen);
   if ((style != PS_SOLID && style != PS_NULL) || (style == PS_SOLID && (width < 0 || width > 1)))
     return refuse<HPEN>(nullptr, ERROR_INVALID_PARAMETER);
   return guarded<HPEN>(nullptr, [&] {

@@ -1,4 +1,5 @@
 // Regions and the clip region of a context.
+#include "platform/gdi/stats.h"
 #include "platform/gdi/api_support.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ bool region_op(int mode, RegionOp* op)
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
+  gdi::count_api_call(gdi::ApiCall::CreateRectRgn);
   return guarded<HRGN>(nullptr, [&] {
     RegionObject* object = nullptr;
     uint64_t handle = tables().regions.allocate(&object);
@@ -54,6 +56,7 @@ BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom)
 
 int CombineRgn(HRGN result, HRGN first, HRGN second, int mode)
 {
+  gdi::count_api_call(gdi::ApiCall::CombineRgn);
   RegionOp op;
   if (!region_op(mode, &op))
     return refuse(ERROR, ERROR_INVALID_PARAMETER);
@@ -97,6 +100,7 @@ BOOL PtInRegion(HRGN handle, int x, int y)
 
 int SelectClipRgn(HDC dc_handle, HRGN handle)
 {
+  gdi::count_api_call(gdi::ApiCall::SelectClipRgn);
   DeviceContext* dc = find_context(dc_handle);
   Region* region = handle ? find_region(handle) : nullptr;
   if (!dc || (handle && !region))

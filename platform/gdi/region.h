@@ -3,6 +3,7 @@
 // horizontally, and adjacent bands that could merge are merged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +34,21 @@ enum class RegionOp { And, Or, Xor, Diff, Copy };
 
 class Region {
 public:
-  Region() = default;
-  explicit Region(const IntRect& rect) { set_rect(rect); }
+  // Room for the shapes the lens makes (a rectangle minus another is at most
+  // four), so regions reused from the handle tables never grow on that path.
+  static constexpr size_t INITIAL_RECTS = 8;
+
+  Region() { reserve(INITIAL_RECTS); }
+  explicit Region(const IntRect& rect)
+      : Region()
+  {
+    set_rect(rect);
+  }
+  void reserve(size_t rects)
+  {
+    m_rects.reserve(rects);
+    m_scratch.reserve(rects);
+  }
 
   void clear() { m_rects.clear(); }
   // An empty rectangle gives the empty region.

@@ -1,0 +1,109 @@
+#include "platform/shell/button_keys.h"
+
+#include "platform/kernel/wide_string.h"
+#include "platform/win32/registry.h"
+
+#include <vector>
+
+namespace shell {
+namespace {
+
+struct DefaultButton {
+  const char16_t* name;
+  const char16_t* command;
+};
+
+constexpr DefaultButton DEFAULT_BUTTONS[HARDWARE_BUTTON_COUNT] = {
+  { u"Button 1", u"\\Windows\\calendar.exe" },
+  { u"Button 2", u"\\Windows\\contacts.exe" },
+  { u"Button 3", u"\\Windows\\inbox.exe" },
+  { u"Button 4", u"\\Windows\\tasks.exe" },
+  { u"Button 5", u"\\Windows\\notes.exe" },
+};
+
+bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+bool starts_with_ignoring_case(std::u16string_view text, std::u16string_view prefix)
+{
+  return text.size() >= prefix.size() && kernel::equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::u16string_view skip_blanks(std::u16string_view text)
+{
+  while (!text.empty() && is_blank(text.front()))
+    text.remove_prefix(1);
+  return text;
+}
+
+void set_string(HKEY key, const char16_t* name, std::u16string_view text)
+{
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+      DWORD((text.size() + 1) * sizeof(char16_t)));
+}
+
+}
+
+std::u16string button_key_path(int button)
+{
+  return u"SOFTWARE\\Microsoft\\Shell\\Keys\\40C" + std::u16string(1, char16_t(u'0' + button));
+}
+
+std::optional<std::u16string> button_command(int button)
+{
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, button_key_path(button).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  DWORD type = 0;
+  DWORD size = 0;
+  std::optional<std::u16string> command;
+  if (RegQueryValueExW(key, NULL, NULL, &type, NULL, &size) == ERROR_SUCCESS
+      && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::vector<char16_t> data(size / sizeof(char16_t) + 1, u'\0');
+    if (RegQueryValueExW(key, NULL, NULL, &type, reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
+      command = std::u16string(data.data());
+  }
+  RegCloseKey(key);
+  return command;
+}
+
+void create_default_button_keys()
+{
+  for (int button = 1; button <= HARDWARE_BUTTON_COUNT; ++button) {
+    std::u16string path = button_key_path(button);
+    HKEY key = NULL;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      RegCloseKey(key);
+      continue;
+    }
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+            &key, NULL)
+        != ERROR_SUCCESS)
+      continue;
+    const DefaultButton& defaults = DEFAULT_BUTTONS[button - 1];
+    set_string(key, NULL, defaults.command);
+    set_string(key, u"ResetCmd", defaults.command);
+    set_string(key, u"Name", defaults.name);
+    RegCloseKey(key);
+  }
+}
+
+std::optional<std::u16string> arguments_if_runs(std::u16string_view command_line, std::u16string_view program_path)
+{
+  std::u16string_view rest = skip_blanks(command_line);
+  bool quoted = !rest.empty() && rest.front() == u'"';
+  if (quoted)
+    rest.remove_prefix(1);
+  if (!starts_with_ignoring_case(rest, program_path))
+    return std::nullopt;
+  rest.remove_prefix(program_path.size());
+  if (quoted) {
+    if (rest.empty() || rest.front() != u'"')
+      return std::nullopt;
+    rest.remove_prefix(1);
+  }
+  if (!rest.empty() && !is_blank(rest.front()))
+    return std::nullopt;
+  return std::u16string(skip_blanks(rest));
+}
+
+}

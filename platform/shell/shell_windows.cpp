@@ -1,0 +1,166 @@
+#include "platform/shell/shell_windows.h"
+
+#include "platform/device/device.h"
+#include "platform/shell/clock.h"
+#include "platform/shell/layout.h"
+#include "platform/shell/paint_picture.h"
+#include "platform/shell/pictures.h"
+#include "platform/shell/screen_image.h"
+#include "platform/user/input.h"
+#include "platform/win32.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace shell {
+namespace {
+
+constexpr const WCHAR* HOME_SCREEN_CLASS = u"DesktopExplorerWindow";
+constexpr const WCHAR* TASK_BAR_CLASS = u"HHTaskBar";
+constexpr const WCHAR* INPUT_PANEL_BUTTON_CLASS = u"MS_SIPBUTTON";
+constexpr int SHELL_PROCESS = 0;
+
+// The shell's bars float above every program and never take the activation.
+constexpr DWORD BAR_EX_STYLE = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+
+struct ShellState {
+  HWND home_screen { NULL };
+  HWND task_bar { NULL };
+  HWND input_panel_button { NULL };
+  std::optional<Canvas> home_picture; // drawn once: it does not change
+  uint32_t painted_minute { 0 };
+};
+
+ShellState& state()
+{
+  static ShellState instance;
+  return instance;
+}
+
+void paint_window(HWND window, const Canvas& picture)
+{
+  PAINTSTRUCT paint {};
+  HDC dc = BeginPaint(window, &paint);
+  paint_picture(dc, picture);
+  EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_PAINT:
+    if (state().home_picture)
+      paint_window(window, *state().home_picture);
+    else
+      ValidateRect(window, NULL);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_ACTIVATE:
+    // Taking the activation does not lift the home screen over programs.
+    if (LOWORD(wParam) != WA_INACTIVE)
+      SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return 0;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_PAINT: {
+    RECT rect {};
+    GetClientRect(window, &rect);
+    uint32_t now = device::now_ms();
+    state().painted_minute = minute_of_day(now);
+    paint_window(window, draw_task_bar(rect.right, now));
+    return 0;
+  }
+  case WM_ERASEBKGND:
+    return 1;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK input_panel_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_PAINT:
+    paint_window(window, draw_input_panel_button());
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void register_class(const WCHAR* name, WNDPROC procedure)
+{
+  WNDCLASSW window_class {};
+  window_class.lpfnWndProc = procedure;
+  window_class.lpszClassName = name;
+  RegisterClassW(&window_class);
+}
+
+HWND create_window(const WCHAR* class_name, DWORD ex_style, const gdi::IntRect& rect)
+{
+  HWND window = CreateWindowExW(ex_style, class_name, u"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+      rect.right - rect.left, rect.bottom - rect.top, NULL, NULL, NULL, NULL);
+  UpdateWindow(window);
+  return window;
+}
+
+// The screen image when there is one (a bad one is reported and replaced),
+// else the Today page with the shell, the test pattern without.
+Canvas home_picture(const device::DeviceConfig& config)
+{
+  if (config.screen_image) {
+    device::ImageReadResult read = read_screen_image(*config.screen_image, config.width, config.height);
+    if (read)
+      return canvas_from_image(read.image);
+    std::fprintf(stderr, "device: %s\n", read.error.c_str());
+  }
+  return config.shell ? draw_today_page(config.width, config.height) : draw_test_pattern(config.width, config.height);
+}
+
+}
+
+void create_windows()
+{
+  const device::DeviceConfig& config = device::config();
+  ShellState& shell = state();
+  int previous_process = user::current_process();
+  user::set_current_process(SHELL_PROCESS);
+  shell.home_picture = home_picture(config);
+  register_class(HOME_SCREEN_CLASS, home_screen_procedure);
+  shell.home_screen = create_window(HOME_SCREEN_CLASS, 0, { 0, 0, config.width, config.height });
+  if (config.shell) {
+    register_class(TASK_BAR_CLASS, task_bar_procedure);
+    register_class(INPUT_PANEL_BUTTON_CLASS, input_panel_button_procedure);
+    shell.task_bar = create_window(TASK_BAR_CLASS, BAR_EX_STYLE, task_bar_rect(config.width));
+    shell.input_panel_button
+        = create_window(INPUT_PANEL_BUTTON_CLASS, BAR_EX_STYLE, input_panel_button_rect(config.width, config.height));
+  }
+  user::set_current_process(previous_process);
+}
+
+void forget_windows()
+{
+  state() = ShellState {};
+}
+
+HWND home_screen_window() { return state().home_screen; }
+HWND task_bar_window() { return state().task_bar; }
+HWND input_panel_button_window() { return state().input_panel_button; }
+
+void refresh_clock()
+{
+  ShellState& shell = state();
+  if (shell.task_bar && minute_of_day(device::now_ms()) != shell.painted_minute)
+    InvalidateRect(shell.task_bar, NULL, FALSE);
+}
+
+}

@@ -1,0 +1,99 @@
+#include "platform/shell/pictures.h"
+
+#include "platform/shell/font.h"
+#include "platform/shell/layout.h"
+
+#include <initializer_list>
+#include <string_view>
+
+namespace shell {
+namespace {
+
+constexpr uint32_t PAGE_COLOR = 0xFFFFFF;
+constexpr uint32_t TITLE_BAND_COLOR = 0x1F4E8C;
+constexpr uint32_t TITLE_TEXT_COLOR = 0xFFFFFF;
+constexpr uint32_t TEXT_COLOR = 0x202020;
+constexpr uint32_t DETAIL_COLOR = 0x505860;
+constexpr uint32_t RULE_COLOR = 0xC8C8C8;
+constexpr uint32_t BOTTOM_BAND_COLOR = 0xD8D8D8;
+constexpr uint32_t BOTTOM_EDGE_COLOR = 0x909090;
+
+constexpr int MARGIN = 8;
+constexpr int TITLE_BAND_HEIGHT = 38;
+constexpr int ITEM_HEIGHT = 28;
+constexpr int DETAIL_HEIGHT = 12;
+constexpr int ICON_SIZE = 14;
+constexpr int BOTTOM_BAND_HEIGHT = 26;
+
+constexpr std::string_view DATE_LINE = "WEDNESDAY, 5 JUNE";
+constexpr std::string_view OWNER_LINE = "OWNER: DEVICE USER";
+
+// An item is a line with a coloured icon; its details follow in smaller rows.
+struct TodayItem {
+  uint32_t icon_color;
+  std::string_view text;
+  std::initializer_list<std::string_view> details;
+};
+
+const TodayItem ITEMS[] = {
+  { 0xD04030, "CALENDAR: 3 EVENTS TODAY", { "10:00  PROJECT REVIEW", "12:30  LUNCH", "16:00  CALL THE GARAGE" } },
+  { 0x30A050, "TASKS: 2 ACTIVE", { "BUY STAMPS", "RENEW LIBRARY BOOKS" } },
+  { 0x3060D0, "INBOX: 1 UNREAD MESSAGE", {} },
+  { 0xE0A020, "NOTES: 4 NOTES", {} },
+};
+
+int draw_title_band(Canvas& page, int top)
+{
+  page.fill_rect(0, top, page.width(), TITLE_BAND_HEIGHT, TITLE_BAND_COLOR);
+  page.draw_text(MARGIN, top + 5, "TODAY", TITLE_TEXT_COLOR, 2);
+  page.draw_text(MARGIN, top + 25, DATE_LINE, TITLE_TEXT_COLOR, 1);
+  return top + TITLE_BAND_HEIGHT;
+}
+
+int draw_item(Canvas& page, int top, const TodayItem& item)
+{
+  int text_left = MARGIN + ICON_SIZE + 8;
+  page.fill_rect(MARGIN, top + (ITEM_HEIGHT - ICON_SIZE) / 2, ICON_SIZE, ICON_SIZE, item.icon_color);
+  page.draw_text(text_left, top + (ITEM_HEIGHT - GLYPH_HEIGHT) / 2, item.text, TEXT_COLOR, 1);
+  int bottom = top + ITEM_HEIGHT;
+  for (std::string_view detail : item.details) {
+    page.draw_text(text_left, bottom, detail, DETAIL_COLOR, 1);
+    bottom += DETAIL_HEIGHT;
+  }
+  if (item.details.size())
+    bottom += DETAIL_HEIGHT / 2;
+  page.fill_rect(0, bottom - 1, page.width(), 1, RULE_COLOR);
+  return bottom;
+}
+
+}
+
+Canvas draw_today_page(int width, int height)
+{
+  Canvas page(width, height, PAGE_COLOR);
+  int y = draw_title_band(page, TASK_BAR_HEIGHT);
+  page.draw_text(MARGIN, y + 10, OWNER_LINE, TEXT_COLOR, 1);
+  y += ITEM_HEIGHT;
+  page.fill_rect(0, y - 1, width, 1, RULE_COLOR);
+  for (const TodayItem& item : ITEMS)
+    y = draw_item(page, y, item);
+  page.fill_rect(0, height - BOTTOM_BAND_HEIGHT, width, BOTTOM_BAND_HEIGHT, BOTTOM_BAND_COLOR);
+  page.fill_rect(0, height - BOTTOM_BAND_HEIGHT, width, 1, BOTTOM_EDGE_COLOR);
+  return page;
+}
+
+Canvas draw_test_pattern(int width, int height)
+{
+  Canvas pattern(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t red = width > 1 ? uint32_t(x * 255 / (width - 1)) : 0;
+      uint32_t green = height > 1 ? uint32_t(y * 255 / (height - 1)) : 0;
+      uint32_t blue = ((x / 16 + y / 16) % 2) ? 0xC0 : 0x40;
+      pattern.set_pixel(x, y, (red << 16) | (green << 8) | blue);
+    }
+  }
+  return pattern;
+}
+
+}

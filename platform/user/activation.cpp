@@ -1,0 +1,143 @@
+#include "platform/user/activation.h"
+
+#include "platform/user/invalidation.h"
+#include "platform/user/window_tree.h"
+
+#include <algorithm>
+
+namespace user {
+namespace {
+
+struct ActivationState {
+  HWND active { nullptr };
+  HWND focus { nullptr };
+  bool resetting { false };
+};
+
+ActivationState& state()
+{
+  static ActivationState instance;
+  return instance;
+}
+
+bool can_take_activation(HWND handle, HWND leaving)
+{
+  Window* window = tree().find(handle);
+  return window && handle != leaving && !window->destroying && tree().is_visible(*window) && window->is_enabled()
+      && !(window->ex_style & WS_EX_NOACTIVATE);
+}
+
+HWND successor_of(HWND leaving)
+{
+  Window* window = tree().find(leaving);
+  if (window && can_take_activation(window->owner, leaving))
+    return window->owner;
+  const std::vector<HWND>& order = tree().top_level();
+  auto below = std::find(order.begin(), order.end(), leaving);
+  for (auto it = below == order.end() ? order.begin() : below + 1; it != order.end(); ++it) {
+    if (can_take_activation(*it, leaving))
+      return *it;
+  }
+  return nullptr;
+}
+
+void deactivate_to_none(HWND leaving)
+{
+  ActivationState& s = state();
+  s.active = nullptr;
+  if (s.focus)
+    set_focus(nullptr);
+  SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+}
+
+}
+
+HWND active_window() { return tree().find(state().active) ? state().active : nullptr; }
+HWND focus_window() { return tree().find(state().focus) ? state().focus : nullptr; }
+
+void raise_with_owned(HWND handle)
+{
+  Exposure exposure;
+  WindowTree& windows = tree();
+  windows.link(handle, ZPlace::Top);
+  std::vector<HWND> owned;
+  for (HWND other : windows.top_level()) {
+    Window* window = windows.find(other);
+    if (window && window->owner == handle)
+      owned.push_back(other);
+  }
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+    windows.link(*it, ZPlace::Top);
+  exposure.commit();
+}
+
+void activate(HWND handle, WORD activation_state)
+{
+  ActivationState& s = state();
+  Window* window = tree().find(handle);
+  if (!window || window->is_child())
+    return;
+  HWND previous = active_window();
+  if (previous == handle) {
+    raise_with_owned(handle);
+    return;
+  }
+  s.active = handle;
+  if (previous)
+    SendMessageW(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(handle));
+  if (s.active != handle || !tree().find(handle))
+    return;
+  raise_with_owned(handle);
+  SendMessageW(handle, WM_ACTIVATE, MAKEWPARAM(activation_state, 0), LPARAM(tree().find(previous) ? previous : nullptr));
+  if (s.active == handle && !tree().is_within(focus_window(), handle))
+    set_focus(handle);
+}
+
+HWND set_focus(HWND handle)
+{
+  ActivationState& s = state();
+  HWND previous = focus_window();
+  if (handle && !tree().find(handle)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (handle == previous)
+    return previous;
+  if (handle) {
+    HWND top = tree().top_level_of(handle);
+    if (top != active_window())
+      activate(top, WA_ACTIVE);
+    if (focus_window() == handle || !tree().find(handle))
+      return previous;
+  }
+  HWND losing = focus_window();
+  s.focus = handle;
+  if (losing)
+    SendMessageW(losing, WM_KILLFOCUS, WPARAM(handle), 0);
+  if (handle && s.focus == handle && tree().find(handle))
+    SendMessageW(handle, WM_SETFOCUS, WPARAM(losing), 0);
+  return previous;
+}
+
+void window_leaving(HWND handle)
+{
+  ActivationState& s = state();
+  if (tree().is_within(focus_window(), handle))
+    set_focus(nullptr);
+  if (s.resetting || active_window() != handle)
+    return;
+  if (HWND next = successor_of(handle))
+    activate(next, WA_ACTIVE);
+  else
+    deactivate_to_none(handle);
+}
+
+void reset_activation(bool resetting)
+{
+  ActivationState& s = state();
+  s.active = nullptr;
+  s.focus = nullptr;
+  s.resetting = resetting;
+}
+
+}

@@ -1,0 +1,75 @@
+// Activation, focus, capture and the key state.
+#include "platform/user/activation.h"
+#include "platform/user/input_state.h"
+#include "platform/user/window_tree.h"
+
+namespace user {
+namespace {
+
+// The platform lets callers pass a window's handle with its lowest bit set
+// (which also brings the window's owned windows forward); handles never
+// have that bit, so clearing it gives the window.
+HWND without_low_bit(HWND window)
+{
+  return reinterpret_cast<HWND>(uintptr_t(window) & ~uintptr_t(1));
+}
+
+HWND top_level_or_fail(HWND window)
+{
+  HWND top = tree().top_level_of(window);
+  if (!top)
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return top;
+}
+
+}
+}
+
+using namespace user;
+
+BOOL SetForegroundWindow(HWND hWnd)
+{
+  HWND top = top_level_or_fail(without_low_bit(hWnd));
+  if (!top)
+    return FALSE;
+  activate(top, WA_ACTIVE);
+  return TRUE;
+}
+
+HWND GetForegroundWindow() { return active_window(); }
+
+HWND SetActiveWindow(HWND hWnd)
+{
+  HWND top = top_level_or_fail(hWnd);
+  if (!top)
+    return nullptr;
+  HWND previous = active_window();
+  activate(top, WA_ACTIVE);
+  return previous;
+}
+
+HWND GetActiveWindow() { return active_window(); }
+
+HWND SetFocus(HWND hWnd) { return set_focus(hWnd); }
+
+HWND GetFocus() { return focus_window(); }
+
+HWND SetCapture(HWND hWnd)
+{
+  HWND previous = capture_window();
+  if (tree().find(hWnd))
+    set_capture_window(hWnd);
+  return previous;
+}
+
+BOOL ReleaseCapture()
+{
+  set_capture_window(nullptr);
+  return TRUE;
+}
+
+HWND GetCapture() { return capture_window(); }
+
+SHORT GetKeyState(int nVirtKey) { return key_state(nVirtKey); }
+
+SHORT GetAsyncKeyState(int vKey) { return async_key_state(vKey); }

@@ -1,0 +1,169 @@
+// Sending, posting, retrieving, translating and dispatching messages, the
+// default window procedure and timers.
+#include "platform/device/device.h"
+#include "platform/user/input_state.h"
+#include "platform/user/key_characters.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/paint.h"
+#include "platform/user/retrieval.h"
+#include "platform/user/text.h"
+#include "platform/user/timers.h"
+#include "platform/user/window_tree.h"
+
+namespace user {
+namespace {
+
+// A window filter that names no window makes retrieval fail.
+bool valid_filter_window(HWND window)
+{
+  if (window && window != reinterpret_cast<HWND>(intptr_t(-1)) && !tree().find(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  return true;
+}
+
+bool is_key_message(UINT message)
+{
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+Modifier held_modifiers()
+{
+  Modifier modifiers = Modifier::None;
+  if (key_state(VK_SHIFT) < 0)
+    modifiers = modifiers | Modifier::Shift;
+  if (key_state(VK_CONTROL) < 0)
+    modifiers = modifiers | Modifier::Control;
+  return modifiers;
+}
+
+LRESULT default_text_message(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_SETTEXT:
+    window.title = text::view(reinterpret_cast<LPCWSTR>(lParam));
+    return TRUE;
+  case WM_GETTEXT:
+    return text::copy_terminated(window.title, reinterpret_cast<LPWSTR>(lParam), int(wParam));
+  default:
+    return LRESULT(window.title.size());
+  }
+}
+
+}
+}
+
+using namespace user;
+
+LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+  Window* window = tree().find(hWnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  WNDPROC procedure = window->procedure;
+  return procedure ? procedure(hWnd, Msg, wParam, lParam) : 0;
+}
+
+BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+  if (hWnd && !tree().find(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  queue().push(QueueKind::Posted, MSG { hWnd, Msg, wParam, lParam, device::now_ms(), stylus_point() });
+  return TRUE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+  queue().post_quit(nExitCode);
+}
+
+BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+  if (!lpMsg || !valid_filter_window(hWnd))
+    return FALSE;
+  MessageFilter filter { hWnd, wMsgFilterMin, wMsgFilterMax };
+  return retrieve(lpMsg, filter, (wRemoveMsg & PM_REMOVE) ? Removal::Remove : Removal::Keep);
+}
+
+// Waits on the device when nothing is there: until input arrives or the next
+// timer that the filter accepts falls due.
+BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
+{
+  if (!lpMsg || !valid_filter_window(hWnd))
+    return -1;
+  MessageFilter filter { hWnd, wMsgFilterMin, wMsgFilterMax };
+  while (!retrieve(lpMsg, filter, Removal::Remove))
+    device::wait_for_input(timers().next_deadline(filter));
+  return lpMsg->message != WM_QUIT;
+}
+
+BOOL TranslateMessage(const MSG* lpMsg)
+{
+  if (!lpMsg || !is_key_message(lpMsg->message))
+    return FALSE;
+  bool key_down = lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
+  if (WCHAR ch = key_down ? character_for_key(UINT(lpMsg->wParam), held_modifiers()) : 0) {
+    UINT message = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    PostMessageW(lpMsg->hwnd, message, WPARAM(ch), lpMsg->lParam);
+  }
+  return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* lpMsg)
+{
+  if (!lpMsg)
+    return 0;
+  if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+    reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, UINT_PTR(lpMsg->wParam), lpMsg->time);
+    return 0;
+  }
+  if (!lpMsg->hwnd)
+    return 0;
+  return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+  Window* window = tree().find(hWnd);
+  if (!window)
+    return 0;
+  switch (Msg) {
+  case WM_CLOSE:
+    DestroyWindow(hWnd);
+    return 0;
+  case WM_ERASEBKGND:
+    return erase_with_class_brush(hWnd, reinterpret_cast<HDC>(wParam));
+  case WM_PAINT: {
+    // Validates, so that a window that does not paint is not asked again.
+    PAINTSTRUCT paint;
+    BeginPaint(hWnd, &paint);
+    EndPaint(hWnd, &paint);
+    return 0;
+  }
+  case WM_SETTEXT:
+  case WM_GETTEXT:
+  case WM_GETTEXTLENGTH:
+    return default_text_message(*window, Msg, wParam, lParam);
+  default:
+    return 0;
+  }
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+  if (hWnd && !tree().find(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return timers().set(hWnd, nIDEvent, uElapse, lpTimerFunc);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+  return timers().kill(hWnd, uIDEvent);
+}

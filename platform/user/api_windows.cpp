@@ -1,0 +1,218 @@
+// Creating and destroying windows, and the tree relations.
+#include "platform/device/device.h"
+#include "platform/user/input.h"
+#include "platform/user/text.h"
+#include "platform/user/visibility.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_ops.h"
+#include "platform/user/window_tree.h"
+
+#include <algorithm>
+
+namespace user {
+namespace {
+
+// The shell's task bar covers the top of the screen.
+constexpr int TASK_BAR_HEIGHT = 26;
+
+gdi::IntRect initial_rect(bool child, int x, int y, int width, int height)
+{
+  if (x == CW_USEDEFAULT) {
+    x = 0;
+    y = child ? 0 : TASK_BAR_HEIGHT;
+  }
+  if (width == CW_USEDEFAULT) {
+    const device::DeviceConfig& config = device::config();
+    width = child ? 0 : config.width;
+    height = child ? 0 : config.height - y;
+  }
+  return clamped_rect(x, y, int64_t(x) + std::max(width, 0), int64_t(y) + std::max(height, 0));
+}
+
+HWND new_window(const WindowClass& window_class, DWORD ex_style, DWORD style, HWND parent, Window** out)
+{
+  HWND handle = tree().allocate(out);
+  if (!handle) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Window& window = **out;
+  window.window_class = &window_class;
+  window.procedure = window_class.procedure;
+  window.style = style & ~DWORD(WS_VISIBLE);
+  window.ex_style = ex_style;
+  if (style & WS_CHILD)
+    window.parent = parent;
+  else
+    window.owner = tree().top_level_of(parent);
+  window.extra.assign(size_t(window_class.window_extra), 0);
+  window.process = current_process();
+  return handle;
+}
+
+bool validate_parent(DWORD style, HWND parent)
+{
+  if (parent && !tree().find(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if ((style & WS_CHILD) && !parent) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return false;
+  }
+  return true;
+}
+
+void send_placement_messages(HWND handle, const gdi::IntRect& rect)
+{
+  SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+  if (tree().find(handle))
+    SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
+}
+
+HWND sibling_in_order(const Window& window, HWND handle, UINT command)
+{
+  const std::vector<HWND>& list = tree().siblings(window);
+  auto position = std::find(list.begin(), list.end(), handle);
+  if (position == list.end())
+    return nullptr;
+  if (command == GW_HWNDNEXT)
+    return position + 1 == list.end() ? nullptr : *(position + 1);
+  return position == list.begin() ? nullptr : *(position - 1);
+}
+
+}
+}
+
+using namespace user;
+
+ATOM RegisterClassW(const WNDCLASSW* lpWndClass)
+{
+  if (!lpWndClass) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return classes().add(*lpWndClass);
+}
+
+BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE)
+{
+  const WindowClass* window_class = classes().find(lpClassName);
+  if (!window_class) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  bool in_use = false;
+  tree().for_each([&](HWND, const Window& window) { in_use = in_use || window.window_class == window_class; });
+  if (in_use) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
+  return classes().remove(window_class);
+}
+
+HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+{
+  install_placement_query();
+  const WindowClass* window_class = classes().find(lpClassName);
+  if (!window_class) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if (!validate_parent(dwStyle, hWndParent))
+    return nullptr;
+  Window* window = nullptr;
+  HWND handle = new_window(*window_class, dwExStyle, dwStyle, hWndParent, &window);
+  if (!handle)
+    return nullptr;
+  window->title = text::view(lpWindowName);
+  window->rect = initial_rect(dwStyle & WS_CHILD, X, Y, nWidth, nHeight);
+  window->instance = hInstance;
+  window->id = (dwStyle & WS_CHILD) ? LONG_PTR(hMenu) : 0;
+  tree().link(handle, ZPlace::Top);
+
+  gdi::IntRect rect = window->rect;
+  CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, rect.bottom - rect.top, rect.right - rect.left,
+    rect.top, rect.left, LONG(dwStyle), lpWindowName, lpClassName, dwExStyle };
+  if (SendMessageW(handle, WM_CREATE, 0, LPARAM(&create)) == -1) {
+    destroy_window(handle);
+    return nullptr;
+  }
+  if (!tree().find(handle))
+    return nullptr;
+  send_placement_messages(handle, rect);
+  if ((dwStyle & WS_VISIBLE) && tree().find(handle))
+    show_window(handle, Activation::Yes);
+  return tree().find(handle) ? handle : nullptr;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+  Window* window = tree().find(hWnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (window->destroying)
+    return FALSE;
+  destroy_window(hWnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return tree().find(hWnd) != nullptr; }
+
+BOOL IsWindowVisible(HWND hWnd)
+{
+  Window* window = tree().find(hWnd);
+  return window && tree().is_visible(*window);
+}
+
+HWND GetParent(HWND hWnd)
+{
+  Window* window = tree().find(hWnd);
+  if (!window)
+    return nullptr;
+  if (window->is_child())
+    return window->parent;
+  return (window->style & WS_POPUP) ? window->owner : nullptr;
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd)
+{
+  Window* window = tree().find(hWnd);
+  if (!window)
+    return nullptr;
+  const std::vector<HWND>& siblings = tree().siblings(*window);
+  switch (uCmd) {
+  case GW_HWNDFIRST:
+    return siblings.empty() ? nullptr : siblings.front();
+  case GW_HWNDLAST:
+    return siblings.empty() ? nullptr : siblings.back();
+  case GW_HWNDNEXT:
+  case GW_HWNDPREV:
+    return sibling_in_order(*window, hWnd, uCmd);
+  case GW_OWNER:
+    return window->owner;
+  case GW_CHILD:
+    return window->children.empty() ? nullptr : window->children.front();
+  default:
+    return nullptr;
+  }
+}
+
+HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName)
+{
+  const WindowClass* window_class = lpClassName ? classes().find(lpClassName) : nullptr;
+  if (lpClassName && !window_class)
+    return nullptr;
+  for (HWND handle : tree().top_level()) {
+    Window* window = tree().find(handle);
+    if (!window || (window_class && window->window_class != window_class))
+      continue;
+    if (lpWindowName && !text::equal_ignoring_case(window->title, lpWindowName))
+      continue;
+    return handle;
+  }
+  return nullptr;
+}

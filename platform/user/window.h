@@ -1,0 +1,51 @@
+// The record behind a window handle.
+#pragma once
+
+#include "platform/gdi/region.h"
+#include "platform/win32/user.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace user {
+
+struct WindowClass;
+
+struct Window {
+  HWND handle { nullptr };
+  const WindowClass* window_class { nullptr };
+  WNDPROC procedure { nullptr };
+  std::u16string title;
+  DWORD style { 0 };
+  DWORD ex_style { 0 };
+  HWND parent { nullptr };         // set for child windows only
+  HWND owner { nullptr };          // top-level windows only
+  std::vector<HWND> children;      // z-order, topmost first
+  gdi::IntRect rect;               // in the parent's client coordinates (screen for top-level)
+  HINSTANCE instance { nullptr };
+  LONG_PTR id { 0 };               // a child's identifier (the hMenu argument)
+  LONG_PTR user_data { 0 };
+  std::vector<uint8_t> extra;      // the class's cbWndExtra bytes
+  int process { 0 };
+  uint64_t serial { 0 };           // creation order
+  bool destroying { false };
+
+  gdi::Region update;              // window coordinates
+  bool erase_pending { false };
+
+  gdi::Region visible;             // screen coordinates, valid while visible_generation is current
+  uint64_t visible_generation { 0 };
+
+  bool is_child() const { return style & WS_CHILD; }
+  bool has_visible_style() const { return style & WS_VISIBLE; }
+  bool is_enabled() const { return !(style & WS_DISABLED); }
+  int32_t width() const { return rect.right - rect.left; }
+  int32_t height() const { return rect.bottom - rect.top; }
+  gdi::IntRect client_rect() const { return { 0, 0, width(), height() }; }
+};
+
+inline RECT to_rect(const gdi::IntRect& r) { return RECT { r.left, r.top, r.right, r.bottom }; }
+inline gdi::IntRect from_rect(const RECT& r) { return gdi::IntRect { r.left, r.top, r.right, r.bottom }; }
+
+}

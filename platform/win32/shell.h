@@ -1,0 +1,30 @@
+// The handheld shell's services: full-screen mode and the tap-and-hold
+// gesture.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// SHFullScreen: shows or hides the shell's task bar and input-panel button.
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+
+BOOL SHFullScreen(HWND window, DWORD state);
+
+// SHRecognizeGesture: with the stylus down at ptDown (client coordinates of
+// hwndClient), waits until the stylus has been held still long enough
+// (GN_CONTEXTMENU) or was lifted or moved away first (0). The result is
+// always returned; no notification is sent.
+#define SHRG_RETURNCMD 0x00000001
+#define GN_CONTEXTMENU 1000
+
+struct SHRGINFO {
+  DWORD cbSize;
+  HWND hwndClient;
+  POINT ptDown;
+  DWORD dwFlags;
+};
+typedef SHRGINFO* PSHRGINFO;
+
+DWORD SHRecognizeGesture(SHRGINFO* info);

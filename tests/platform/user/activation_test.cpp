@@ -1,0 +1,150 @@
+// Activation and focus: who gets WM_ACTIVATE with which state, and in which
+// order, when windows are brought forward, destroyed, hidden or tapped.
+#include "user_fixture.h"
+
+namespace usertest {
+namespace {
+
+struct Activation {
+  HWND window;
+  WORD state;
+  HWND other;
+  bool operator==(const Activation&) const = default;
+};
+
+std::vector<Activation> logged_activations()
+{
+  std::vector<Activation> activations;
+  for (const Logged& entry : message_log()) {
+    if (entry.message == WM_ACTIVATE)
+      activations.push_back({ entry.hwnd, LOWORD(entry.wparam), reinterpret_cast<HWND>(entry.lparam) });
+  }
+  return activations;
+}
+
+void PrintTo(const Activation& a, std::ostream* os) { *os << a.window << " state " << a.state << " other " << a.other; }
+
+HWND with_low_bit(HWND window) { return reinterpret_cast<HWND>(uintptr_t(window) | 1); }
+
+TEST_F(UserTest, ForegroundWithLowBitActivatesAndRaisesTheWindow)
+{
+  HWND first = make_window({ 0, 0, 100, 100 });
+  HWND second = make_window({ 0, 0, 100, 100 });
+  ASSERT_EQ(GetActiveWindow(), second);
+  EXPECT_TRUE(SetForegroundWindow(with_low_bit(first)));
+  EXPECT_EQ(logged_activations(),
+      (std::vector<Activation> { { second, WA_INACTIVE, first }, { first, WA_ACTIVE, second } }));
+  EXPECT_EQ(GetForegroundWindow(), first);
+  EXPECT_EQ(GetFocus(), first);
+  EXPECT_EQ(GetWindow(second, GW_HWNDFIRST), first);
+  EXPECT_EQ(update_of(first).rects(), region_of({ { 0, 0, 100, 100 } }).rects()) << "uncovered by the raise";
+}
+
+TEST_F(UserTest, ForegroundBringsOwnedWindowsAlong)
+{
+  HWND owner = make_window({ 0, 0, 100, 100 });
+  HWND popup = CreateWindowExW(0, TEST_CLASS, u"", WS_POPUP | WS_VISIBLE, 10, 10, 20, 20, owner, nullptr, nullptr, nullptr);
+  HWND other = make_window({ 0, 0, 240, 320 });
+  SetForegroundWindow(with_low_bit(owner));
+  EXPECT_EQ(GetWindow(other, GW_HWNDFIRST), popup);
+  EXPECT_EQ(GetWindow(popup, GW_HWNDNEXT), owner);
+  EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), other);
+  EXPECT_EQ(GetParent(popup), owner);
+}
+
+TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNextOne)
+{
+  HWND below = make_window({ 0, 0, 240, 320 });
+  HWND hidden = make_window({ 0, 0, 240, 320 }, 0);
+  HWND active = make_window({ 0, 0, 100, 100 });
+  SetWindowPos(hidden, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  settle();
+  DestroyWindow(active);
+  EXPECT_EQ(logged_activations(),
+      (std::vector<Activation> { { active, WA_INACTIVE, below }, { below, WA_ACTIVE, active } }))
+      << "hidden windows are passed over";
+  EXPECT_EQ(GetActiveWindow(), below);
+  EXPECT_EQ(GetFocus(), below);
+}
+
+TEST_F(UserTest, HidingTheLastWindowLeavesNoneActive)
+{
+  HWND window = make_window({ 0, 0, 100, 100 });
+  ShowWindow(window, SW_HIDE);
+  EXPECT_EQ(logged_activations(), (std::vector<Activation> { { window, WA_INACTIVE, nullptr } }));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(UserTest, TapOnAnInactiveWindowActivatesItBeforeTheTap)
+{
+  HWND tapped = make_window({ 0, 0, 240, 160 });
+  HWND active = make_window({ 0, 160, 240, 320 });
+  HWND child = make_window({ 10, 10, 50, 50 }, WS_VISIBLE, tapped);
+  user::inject_stylus(user::StylusAction::Down, 20, 30);
+  EXPECT_TRUE(logged_activations().empty()) << "activation waits for the tap to be retrieved";
+  MSG msg {};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, child);
+  EXPECT_EQ(msg.message, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(msg.lParam, MAKELPARAM(10, 20));
+  EXPECT_EQ(logged_activations(),
+      (std::vector<Activation> { { active, WA_INACTIVE, tapped }, { tapped, WA_CLICKACTIVE, active } }));
+}
+
+TEST_F(UserTest, StylusStaysWithTheTappedWindowWithWrappingCoordinates)
+{
+  make_window({ 0, 0, 240, 320 });
+  HWND window = make_window({ 100, 100, 200, 200 });
+  user::inject_stylus(user::StylusAction::Down, 150, 150);
+  user::inject_stylus(user::StylusAction::Move, 95, 90);
+  user::inject_stylus(user::StylusAction::Up, 95, 90);
+  std::vector<MSG> received;
+  MSG msg {};
+  while (PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE))
+    received.push_back(msg);
+  ASSERT_EQ(received.size(), 3u);
+  for (const MSG& m : received)
+    EXPECT_EQ(m.hwnd, window);
+  EXPECT_EQ(received[1].lParam, LPARAM(0xFFF6FFFB)) << "(-5, -10) in 16-bit halves";
+  EXPECT_EQ(received[1].wParam, WPARAM(MK_LBUTTON));
+  EXPECT_EQ(received[2].wParam, WPARAM(0));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(UserTest, DisabledWindowsGetNoTapsAndChildrenPassThemOn)
+{
+  HWND parent = make_window({ 0, 0, 100, 100 });
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE | WS_DISABLED, parent);
+  user::inject_stylus(user::StylusAction::Down, 10, 10);
+  user::inject_stylus(user::StylusAction::Up, 10, 10);
+  EnableWindow(parent, FALSE);
+  user::inject_stylus(user::StylusAction::Down, 10, 10);
+  MSG msg {};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, parent);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+  (void)child;
+}
+
+TEST_F(UserTest, KeysGoToTheFocusElseTheActiveWindow)
+{
+  HWND window = make_window({ 0, 0, 100, 100 });
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, window);
+  user::inject_key(VK_LEFT, true);
+  SetFocus(child);
+  EXPECT_EQ(logged_messages(child), (std::vector<UINT> { WM_SETFOCUS }));
+  user::inject_key(VK_LEFT, true); // auto-repeat
+  std::vector<MSG> received;
+  MSG msg {};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    received.push_back(msg);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].hwnd, window);
+  EXPECT_EQ(received[1].hwnd, child);
+  EXPECT_EQ(received[1].message, UINT(WM_KEYDOWN));
+  EXPECT_TRUE(received[1].lParam & (1 << 30)) << "repeat: the key was down before";
+}
+
+}
+}

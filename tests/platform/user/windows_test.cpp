@@ -1,0 +1,202 @@
+// Classes, creation and destruction, lookups, and refusal of stale handles.
+#include "user_fixture.h"
+
+#include "platform/win32/gdi.h"
+
+#include <functional>
+
+namespace usertest {
+namespace {
+
+LRESULT CALLBACK refusing_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  message_log().push_back({ hwnd, message, wparam, lparam });
+  return message == WM_CREATE ? -1 : DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+ATOM register_class(const WCHAR* name, WNDPROC procedure)
+{
+  WNDCLASSW window_class {};
+  window_class.lpfnWndProc = procedure;
+  window_class.lpszClassName = name;
+  return RegisterClassW(&window_class);
+}
+
+TEST_F(UserTest, ClassNamesAreUniqueIgnoringCase)
+{
+  SetLastError(0);
+  EXPECT_EQ(register_class(u"testwindow", logging_procedure), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+  ATOM atom = register_class(u"Other", logging_procedure);
+  ASSERT_NE(atom, 0);
+  HWND window = CreateWindowExW(0, MAKEINTRESOURCEW(atom), u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(window, nullptr) << "a class may be named by its atom";
+  EXPECT_FALSE(UnregisterClassW(u"OTHER", nullptr)) << "its window still exists";
+  DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassW(u"OTHER", nullptr));
+  EXPECT_EQ(CreateWindowExW(0, u"Other", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(UserTest, DefaultPlacementLiesBelowTheTaskBar)
+{
+  HWND window = CreateWindowExW(0, TEST_CLASS, u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+      CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 26);
+  EXPECT_EQ(rect.right, 240);
+  EXPECT_EQ(rect.bottom, 320);
+  EXPECT_EQ(GetActiveWindow(), window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(logged_messages(window),
+      (std::vector<UINT> { WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS }));
+}
+
+TEST_F(UserTest, CreationRefusedByTheProcedureDestroysTheWindow)
+{
+  register_class(u"Refusing", refusing_procedure);
+  HWND window = CreateWindowExW(0, u"Refusing", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(window, nullptr);
+  ASSERT_FALSE(message_log().empty());
+  HWND attempted = message_log().front().hwnd;
+  EXPECT_EQ(logged_messages(attempted), (std::vector<UINT> { WM_CREATE, WM_DESTROY, WM_NCDESTROY }));
+  EXPECT_FALSE(IsWindow(attempted));
+}
+
+TEST_F(UserTest, DestroyTakesChildrenAndOwnedWindowsAlong)
+{
+  HWND parent = make_window({ 0, 0, 100, 100 });
+  HWND child = make_window({ 0, 0, 10, 10 }, WS_VISIBLE, parent);
+  HWND owned = CreateWindowExW(0, TEST_CLASS, u"", WS_POPUP, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  settle();
+  EXPECT_TRUE(DestroyWindow(parent));
+  for (HWND window : { parent, child, owned })
+    EXPECT_FALSE(IsWindow(window));
+  std::vector<std::pair<HWND, UINT>> destroys;
+  for (const Logged& entry : message_log()) {
+    if (entry.message == WM_DESTROY)
+      destroys.push_back({ entry.hwnd, entry.message });
+  }
+  EXPECT_EQ(destroys, (std::vector<std::pair<HWND, UINT>> { { owned, WM_DESTROY }, { parent, WM_DESTROY },
+                          { child, WM_DESTROY } }));
+}
+
+struct FindCase {
+  const WCHAR* class_name;
+  const WCHAR* title;
+  int expected; // index into the windows below, -1 for none
+};
+
+TEST_F(UserTest, FindWindowMatchesClassAndTitleIgnoringCase)
+{
+  register_class(u"VITRELO", logging_procedure);
+  HWND windows[] = {
+    CreateWindowExW(0, u"VITRELO", u"Other", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+    CreateWindowExW(0, u"VITRELO", u"Vitrelo", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+    CreateWindowExW(0, TEST_CLASS, u"Vitrelo", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+  };
+  const FindCase cases[] = {
+    { u"vitrelo", u"VITRELO", 1 },   // both must match
+    { u"VITRELO", nullptr, 1 },      // the topmost of its class
+    { nullptr, u"vitrelo", 2 },      // the topmost with that title
+    { u"VITRELO", u"Missing", -1 },
+    { u"NoSuchClass", nullptr, -1 },
+    { TEST_CLASS, u"Other", -1 },
+  };
+  for (const FindCase& c : cases) {
+    HWND expected = c.expected < 0 ? nullptr : windows[c.expected];
+    EXPECT_EQ(FindWindowW(c.class_name, c.title), expected) << c.expected;
+  }
+}
+
+TEST_F(UserTest, StaleAndForeignHandlesAreRefusedWithoutEffect)
+{
+  HWND survivor = make_window({ 0, 0, 100, 100 });
+  HWND stale = make_window({ 0, 0, 50, 50 });
+  DestroyWindow(stale);
+  HWND foreign = platform::handle_cast<HWND>(platform::HandleBits::pack(platform::HandleKind::Bitmap, 0, 1));
+  RECT rect {};
+  POINT point {};
+  PAINTSTRUCT paint {};
+  const std::function<bool(HWND)> calls[] = {
+    [](HWND w) { return IsWindow(w); },
+    [](HWND w) { return DestroyWindow(w); },
+    [](HWND w) { return ShowWindow(w, SW_HIDE); },
+    [](HWND w) { return MoveWindow(w, 1, 1, 1, 1, TRUE); },
+    [](HWND w) { return SetWindowPos(w, HWND_TOP, 0, 0, 1, 1, 0); },
+    [](HWND w) { return SendMessageW(w, WM_CLOSE, 0, 0) != 0; },
+    [](HWND w) { return PostMessageW(w, WM_USER, 0, 0); },
+    [&](HWND w) { return GetWindowRect(w, &rect); },
+    [&](HWND w) { return ClientToScreen(w, &point); },
+    [](HWND w) { return SetWindowLongW(w, GWL_STYLE, 0) != 0; },
+    [](HWND w) { return InvalidateRect(w, nullptr, TRUE); },
+    [](HWND w) { return SetForegroundWindow(w); },
+    [](HWND w) { return SetFocus(w) != nullptr || GetFocus() == w; },
+    [](HWND w) { return SetTimer(w, 1, 10, nullptr) != 0; },
+    [](HWND w) { return GetDC(w) != nullptr; },
+    [&](HWND w) { return BeginPaint(w, &paint) != nullptr; },
+  };
+  settle();
+  for (HWND bad : { stale, foreign }) {
+    for (size_t i = 0; i < std::size(calls); ++i)
+      EXPECT_FALSE(calls[i](bad)) << "call " << i;
+  }
+  EXPECT_TRUE(message_log().empty());
+  EXPECT_EQ(GetActiveWindow(), survivor);
+  EXPECT_EQ(GetWindowLongW(survivor, GWL_STYLE), LONG(WS_VISIBLE));
+  MSG msg {};
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(UserTest, WindowLongsReachStylesUserDataAndExtraBytes)
+{
+  HWND window = make_window({ 0, 0, 10, 10 });
+  EXPECT_EQ(SetWindowLongW(window, GWL_USERDATA, 42), 0);
+  EXPECT_EQ(GetWindowLongW(window, GWL_USERDATA), 42);
+  EXPECT_EQ(SetWindowLongW(window, 4, -7), 0);
+  EXPECT_EQ(GetWindowLongW(window, 4), -7);
+  EXPECT_EQ(GetWindowLongW(window, 6), 0) << "past the class's 8 extra bytes";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_INDEX));
+  EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), LONG_PTR(logging_procedure));
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE), 0);
+  EXPECT_FALSE(EnableWindow(window, FALSE));
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE), LONG(WS_VISIBLE | WS_DISABLED));
+  EXPECT_TRUE(EnableWindow(window, TRUE));
+}
+
+TEST_F(UserTest, WindowTextGoesThroughTheProcedure)
+{
+  HWND window = make_window({ 0, 0, 10, 10 }, WS_VISIBLE, nullptr, u"Vitrelo");
+  WCHAR buffer[4] = {};
+  EXPECT_EQ(GetWindowTextW(window, buffer, 4), 3);
+  EXPECT_EQ(std::u16string(buffer), u"Vit");
+  EXPECT_TRUE(SetWindowTextW(window, u"Other"));
+  EXPECT_EQ(GetWindowTextLengthW(window), 5);
+  EXPECT_EQ(logged_messages(window), (std::vector<UINT> { WM_GETTEXT, WM_SETTEXT, WM_GETTEXTLENGTH }));
+}
+
+TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
+{
+  HWND shell = make_window({ 0, 0, 240, 320 });
+  user::set_current_process(1);
+  HWND main = make_window({ 0, 0, 240, 320 });
+  HWND popup = make_window({ 0, 0, 10, 10 });
+  user::set_current_process(0);
+  EXPECT_EQ(user::main_window_of(1), main);
+  EXPECT_EQ(user::main_window_of(0), shell);
+  PostQuitMessage(0);
+  PostMessageW(nullptr, WM_USER, 0, 0);
+  user::destroy_process_windows(1);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_TRUE(IsWindow(shell));
+  EXPECT_EQ(GetActiveWindow(), shell);
+  EXPECT_EQ(user::main_window_of(1), nullptr);
+  MSG msg {};
+  EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, PM_REMOVE))
+      << "its quit request and thread messages went too";
+}
+
+}
+}

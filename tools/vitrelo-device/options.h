@@ -1,0 +1,29 @@
+// The tool's command-line options.
+#pragma once
+
+#include "platform/device/device.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device_tool {
+
+struct Options {
+  device::DeviceConfig device;        // size, depth, --screen, --no-shell, --device
+  std::optional<std::string> script;  // none or "-": standard input
+  std::optional<std::string> log;     // none: standard error
+  bool help { false };
+};
+
+struct ParsedOptions {
+  Options options;
+  std::optional<std::string> error;
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& arguments);
+
+// The text --help prints.
+std::string usage();
+
+}

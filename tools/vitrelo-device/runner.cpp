@@ -1,0 +1,231 @@
+#include "tools/vitrelo-device/runner.h"
+
+#include "platform/device/image_file.h"
+#include "platform/shell/button_keys.h"
+#include "platform/shell/shell_windows.h"
+#include "platform/user/input.h"
+#include "tools/vitrelo-device/program_runs.h"
+#include "tools/vitrelo-device/utf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace device_tool {
+namespace {
+
+constexpr int EXIT_BAD_SCRIPT = 2;
+
+user::StylusAction stylus_action(EventKind kind)
+{
+  switch (kind) {
+  case EventKind::StylusDown:
+    return user::StylusAction::Down;
+  case EventKind::StylusMove:
+    return user::StylusAction::Move;
+  default:
+    return user::StylusAction::Up;
+  }
+}
+
+void press_key(const Event& event)
+{
+  bool control = event.modifier == KeyModifier::Control;
+  if (control)
+    user::inject_key(VK_CONTROL, true);
+  user::inject_key(event.virtual_key, true);
+  user::inject_key(event.virtual_key, false);
+  if (control)
+    user::inject_key(VK_CONTROL, false);
+}
+
+// Device time never passes the end of its 32-bit range.
+uint32_t later(uint32_t now, uint32_t milliseconds)
+{
+  uint64_t sum = uint64_t(now) + milliseconds;
+  return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(sum);
+}
+
+}
+
+Runner::Runner(std::vector<Event> events, std::string script_name, HINSTANCE program, SessionLog& log)
+    : m_events(std::move(events))
+    , m_script_name(std::move(script_name))
+    , m_program(program)
+    , m_program_path(program_path(program))
+    , m_log(log)
+{
+}
+
+int Runner::run()
+{
+  if (!has_event(m_events, EventKind::Launch) && !has_event(m_events, EventKind::Button))
+    launch(nullptr, u"");
+  while (const Event* event = next_event())
+    run_event(*event);
+  pass_pending_time(std::nullopt);
+  if (m_phase == Phase::BeforeProgram)
+    m_log.note("the script ended; the program did not run");
+  return m_exit_code;
+}
+
+std::optional<bool> Runner::run_until_input(std::optional<uint32_t> deadline_ms)
+{
+  for (;;) {
+    if (!pass_pending_time(deadline_ms))
+      return false;
+    if (deadline_ms && device::now_ms() >= *deadline_ms)
+      return false;
+    const Event* event = next_event();
+    if (!event)
+      return std::nullopt;
+    if (run_event(*event) == Outcome::InputDelivered)
+      return true;
+  }
+}
+
+std::string Runner::exhausted_message() const
+{
+  std::string where = m_events.empty() ? "" : " after line " + std::to_string(m_events.back().line);
+  return "vitrelo-device: " + m_script_name + " ended" + where
+      + " while the program was still running; end the run in the script (for example with 'up' or "
+        "'deactivate')";
+}
+
+const Event* Runner::next_event()
+{
+  return m_next < m_events.size() ? &m_events[m_next++] : nullptr;
+}
+
+Runner::Outcome Runner::run_event(const Event& event)
+{
+  switch (event.kind) {
+  case EventKind::Launch:
+    launch(&event, u"");
+    return Outcome::Continue;
+  case EventKind::Button:
+    press_button(event);
+    return Outcome::Continue;
+  case EventKind::Hold:
+  case EventKind::Wait:
+    m_pending_ms = event.milliseconds;
+    if (m_phase != Phase::ProgramRunning)
+      pass_pending_time(std::nullopt);
+    return Outcome::Continue;
+  case EventKind::Shot:
+    take_shot(event);
+    return Outcome::Continue;
+  default:
+    return deliver_input(event);
+  }
+}
+
+// Without a running program the shell's windows get what there is, at once.
+Runner::Outcome Runner::deliver_input(const Event& event)
+{
+  switch (event.kind) {
+  case EventKind::StylusDown:
+  case EventKind::StylusMove:
+  case EventKind::StylusUp:
+    user::inject_stylus(stylus_action(event.kind), event.x, event.y);
+    break;
+  case EventKind::Key:
+    press_key(event);
+    break;
+  case EventKind::Type:
+    for (char16_t unit : event.text)
+      user::inject_char(unit);
+    break;
+  case EventKind::Command:
+    if (HWND window = user::main_window_of(PROGRAM_PROCESS))
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(event.command_id, 0), 0);
+    break;
+  case EventKind::Deactivate:
+    user::activate_window(shell::home_screen_window());
+    break;
+  default:
+    break;
+  }
+  if (m_phase == Phase::ProgramRunning)
+    return Outcome::InputDelivered;
+  user::dispatch_pending();
+  return Outcome::Continue;
+}
+
+void Runner::press_button(const Event& event)
+{
+  std::optional<std::u16string> command = shell::button_command(event.button);
+  std::optional<std::u16string> arguments;
+  if (command)
+    arguments = shell::arguments_if_runs(*command, m_program_path);
+  ButtonOutcome outcome = ButtonOutcome::StartsProgram;
+  if (!command)
+    outcome = ButtonOutcome::NoCommand;
+  else if (!arguments)
+    outcome = ButtonOutcome::UnknownProgram;
+  else if (m_phase == Phase::AfterProgram)
+    outcome = ButtonOutcome::ProgramAlreadyRan;
+  m_log.button_pressed(event.button, command ? *command : u"", outcome);
+  if (outcome != ButtonOutcome::StartsProgram)
+    return;
+  if (m_phase == Phase::BeforeProgram) {
+    launch(&event, *arguments);
+    return;
+  }
+  m_log.program_started(m_program_path, *arguments, Instance::Second);
+  int exit_code = run_second_instance(m_program, *arguments);
+  m_log.program_exited(m_program_path, exit_code, Instance::Second);
+}
+
+// `event` is none when the script has no launch of its own.
+void Runner::launch(const Event* event, std::u16string command_line)
+{
+  if (m_phase != Phase::BeforeProgram) {
+    fail(*event, "the program was already started (line " + std::to_string(m_launch_line)
+            + "); it is launched once a session");
+  }
+  m_launch_line = event ? event->line : 0;
+  m_phase = Phase::ProgramRunning;
+  m_log.program_started(m_program_path, command_line, Instance::First);
+  device::set_input_source(this);
+  m_exit_code = run_program(m_program, std::move(command_line));
+  device::set_input_source(nullptr);
+  m_phase = Phase::AfterProgram;
+  m_log.program_exited(m_program_path, m_exit_code, Instance::First);
+  user::dispatch_pending();
+  pass_pending_time(std::nullopt);
+}
+
+void Runner::take_shot(const Event& event)
+{
+  std::string error = device::write_image_file(device::screen(), event.file);
+  if (!error.empty())
+    fail(event, "cannot write the screenshot: " + error);
+}
+
+// Passes what is left of a hold or wait, up to the deadline; false when the
+// deadline came first (the rest is kept for later).
+bool Runner::pass_pending_time(std::optional<uint32_t> deadline_ms)
+{
+  if (m_pending_ms == 0)
+    return true;
+  uint32_t now = device::now_ms();
+  uint32_t target = later(now, m_pending_ms);
+  bool reached_deadline = deadline_ms && *deadline_ms < target;
+  uint32_t until = reached_deadline ? std::max(now, *deadline_ms) : target;
+  device::advance_time_to(until);
+  m_pending_ms = target - until;
+  shell::refresh_clock();
+  if (m_phase != Phase::ProgramRunning)
+    user::dispatch_pending();
+  return !reached_deadline;
+}
+
+void Runner::fail(const Event& event, const std::string& reason)
+{
+  m_log.flush();
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line, reason.c_str());
+  std::exit(EXIT_BAD_SCRIPT);
+}
+
+}

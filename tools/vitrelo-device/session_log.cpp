@@ -1,0 +1,64 @@
+#include "tools/vitrelo-device/session_log.h"
+
+#include "platform/device/device.h"
+#include "tools/vitrelo-device/utf.h"
+
+namespace device_tool {
+namespace {
+
+std::string quoted(std::u16string_view text)
+{
+  std::string out(1, '"');
+  out += utf16_to_utf8(text);
+  out += '"';
+  return out;
+}
+
+const char* instance_label(Instance instance)
+{
+  return instance == Instance::Second ? " (second instance)" : "";
+}
+
+}
+
+void SessionLog::program_started(std::u16string_view path, std::u16string_view command_line, Instance instance)
+{
+  write_line("start " + utf16_to_utf8(path) + instance_label(instance) + ", command line " + quoted(command_line));
+}
+
+void SessionLog::program_exited(std::u16string_view path, int exit_code, Instance instance)
+{
+  write_line("exit " + utf16_to_utf8(path) + instance_label(instance) + ", exit code " + std::to_string(exit_code));
+}
+
+void SessionLog::button_pressed(int button, std::u16string_view command, ButtonOutcome outcome)
+{
+  std::string line = "button " + std::to_string(button) + " pressed: ";
+  switch (outcome) {
+  case ButtonOutcome::NoCommand:
+    line += "its key holds no command line";
+    break;
+  case ButtonOutcome::UnknownProgram:
+    line += "runs " + quoted(command) + ", a program this device does not know";
+    break;
+  case ButtonOutcome::StartsProgram:
+    line += "runs " + quoted(command);
+    break;
+  case ButtonOutcome::ProgramAlreadyRan:
+    line += "runs " + quoted(command) + ", which already ran in this session and is not started again";
+    break;
+  }
+  write_line(line);
+}
+
+void SessionLog::note(std::string_view text)
+{
+  write_line(text);
+}
+
+void SessionLog::write_line(std::string_view text)
+{
+  std::fprintf(m_stream, "%u ms: %.*s\n", unsigned(device::now_ms()), int(text.size()), text.data());
+}
+
+}

@@ -1,0 +1,34 @@
+// The device log: one line for every program start, every hardware-button
+// press and every program's end, each stamped with device time.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace device_tool {
+
+enum class Instance { First, Second };
+
+// What came of a hardware-button press.
+enum class ButtonOutcome { NoCommand, UnknownProgram, StartsProgram, ProgramAlreadyRan };
+
+class SessionLog {
+public:
+  explicit SessionLog(std::FILE* stream) : m_stream(stream) { }
+
+  void program_started(std::u16string_view path, std::u16string_view command_line, Instance instance);
+  void program_exited(std::u16string_view path, int exit_code, Instance instance);
+  // `command` is the key's command line (empty with NoCommand).
+  void button_pressed(int button, std::u16string_view command, ButtonOutcome outcome);
+  void note(std::string_view text);
+
+  void flush() { std::fflush(m_stream); }
+
+private:
+  void write_line(std::string_view text);
+
+  std::FILE* m_stream;
+};
+
+}

@@ -1,0 +1,17 @@
+// Conversions between the host's UTF-8 and the platform's UTF-16.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace device_tool {
+
+// None when the text is not well-formed UTF-8 (overlong forms, surrogates
+// and values past U+10FFFF included).
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
+
+// Unpaired surrogates become U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+
+}
