@@ -1,26 +1,7 @@
 // The lens update's calls, repeated, allocate no heap memory once warm.
 #include "fake_windows.h"
 #include "gdi_test_support.h"
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-size_t allocations = 0;
-}
-
-// The replacements pair operator new with malloc and free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size)
-{
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -72,11 +53,11 @@ void update_lens(HDC dc, HDC snapshot, const Lens& old_lens, const Lens& lens, i
 // The stylus walks a loop over the screen; returns the allocations of the
 // second and later rounds.
 template <typename GetContext, typename ReleaseContext>
-size_t allocations_of_walk(HDC snapshot, GetContext get, ReleaseContext release)
+uint64_t allocations_during_walk(HDC snapshot, GetContext get, ReleaseContext release)
 {
-  size_t counted = 0;
+  uint64_t counted = 0;
   for (int round = 0; round < 3; ++round) {
-    size_t before = allocations;
+    uint64_t before = testenv::heapAllocations();
     Lens old_lens = floating_lens(0, 0);
     for (int step = 0; step < 60; ++step) {
       int x = 40 + (step * 7) % 160, y = 50 + (step * 11) % 220;
@@ -87,7 +68,7 @@ size_t allocations_of_walk(HDC snapshot, GetContext get, ReleaseContext release)
       old_lens = lens;
     }
     if (round > 0)
-      counted += allocations - before;
+      counted += testenv::heapAllocations() - before;
   }
   return counted;
 }
@@ -97,9 +78,9 @@ class SteadyState : public testing::TestWithParam<Format> {
 
 TEST_P(SteadyState, LensUpdatesAllocateNothing)
 {
-  size_t before = allocations;
+  uint64_t before = testenv::heapAllocations();
   ::operator delete(::operator new(8)); // a direct call: never elided
-  ASSERT_EQ(allocations, before + 1) << "the counting operator new is not in use";
+  ASSERT_EQ(testenv::heapAllocations(), before + 1) << "the counting operator new is not in use";
   Canvas screen(GetParam(), W, H);
   HDC snapshot = CreateCompatibleDC(screen.dc());
   HBITMAP bitmap = CreateCompatibleBitmap(screen.dc(), W, H);
@@ -109,7 +90,7 @@ TEST_P(SteadyState, LensUpdatesAllocateNothing)
   HDC window_like = CreateCompatibleDC(screen.dc());
   HBITMAP target = CreateCompatibleBitmap(screen.dc(), W, H);
   HGDIOBJ displaced_target = SelectObject(window_like, target);
-  EXPECT_EQ(allocations_of_walk(snapshot, [&] { return window_like; }, [](HDC) { }), 0u);
+  EXPECT_EQ(allocations_during_walk(snapshot, [&] { return window_like; }, [](HDC) { }), 0u);
   SelectObject(window_like, displaced_target);
   DeleteDC(window_like);
   DeleteObject(target);
@@ -117,7 +98,7 @@ TEST_P(SteadyState, LensUpdatesAllocateNothing)
   // On the window itself, through GetDC and ReleaseDC.
   gdi_test::FakeWindows windows;
   HWND window = windows.add(0, 0, W, H);
-  EXPECT_EQ(allocations_of_walk(snapshot, [&] { return GetDC(window); }, [&](HDC dc) { ReleaseDC(window, dc); }), 0u);
+  EXPECT_EQ(allocations_during_walk(snapshot, [&] { return GetDC(window); }, [&](HDC dc) { ReleaseDC(window, dc); }), 0u);
 
   SelectObject(snapshot, displaced);
   DeleteDC(snapshot);
