@@ -30,9 +30,10 @@ Contexts check(HDC target, HDC source, DWORD rop, bool* valid)
 
 }
 
-BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
+namespace {
+
+BOOL copy_unscaled(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
 {
-  gdi::count_api_call(gdi::ApiCall::BitBlt);
   bool valid = false;
   Contexts dc = check(target, source, rop, &valid);
   if (!valid)
@@ -49,12 +50,20 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
   });
 }
 
+}
+
+BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
+{
+  gdi::count_api_call(gdi::ApiCall::BitBlt);
+  return copy_unscaled(target, x, y, width, height, source, source_x, source_y, rop);
+}
+
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
     int source_height, DWORD rop)
 {
   gdi::count_api_call(gdi::ApiCall::StretchBlt);
   if (width == source_width && height == source_height)
-    return BitBlt(target, x, y, width, height, source, source_x, source_y, rop);
+    return copy_unscaled(target, x, y, width, height, source, source_x, source_y, rop);
   bool valid = false;
   Contexts dc = check(target, source, rop, &valid);
   if (!valid)

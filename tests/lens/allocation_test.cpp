@@ -74,8 +74,13 @@ TEST(LensUpdateCalls, StayWithinTheBudget)
   testenv::pumpMessages();
   LensSettings.border = 1;
   UpdateLens(100, 150, 1);
-  for (int32_t docking : { DockFloating, DockTopBottom, DockLeftRight }) {
-    LensSettings.docking = docking;
+  struct Mode {
+    int32_t docking, zoom;
+  };
+  for (Mode mode : { Mode { DockFloating, 2 }, Mode { DockFloating, 1 }, Mode { DockTopBottom, 3 },
+           Mode { DockLeftRight, 5 } }) {
+    LensSettings.docking = mode.docking;
+    LensSettings.zoom = mode.zoom;
     gdi::reset_api_calls();
     UpdateLens(LensState.anchorX + 7, LensState.anchorY + 5, 0);
     EXPECT_EQ(gdi::api_calls(ApiCall::GetDC), 1u);
