@@ -3,7 +3,7 @@
 // exit code. The arguments become the command line, which the program
 // ignores.
 #include "platform/kernel/module.h"
-#include "platform/kernel/wide_string.h"
+#include "platform/kernel/utf.h"
 #include "platform/win32/kernel.h"
 #include "res/embedded.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (i > 1)
       command_line.push_back(u' ');
-    command_line += kernel::widen(argv[i]);
+    command_line += kernel::utf8_to_utf16(argv[i]).value_or(u"\uFFFD");
   }
   return WinMain(instance, nullptr, command_line.data(), SW_SHOW);
 }

@@ -35,35 +35,5 @@ std::u16string_view wide_view(const char16_t* text)
   return text ? std::u16string_view(text) : std::u16string_view();
 }
 
-// Decodes UTF-8; a malformed sequence becomes U+FFFD.
-std::u16string widen(std::string_view utf8)
-{
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool well_formed = length > 0 && i + length <= utf8.size();
-    for (int k = 1; well_formed && k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      well_formed = (next >> 6) == 2;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!well_formed || code > 0x10FFFF) {
-      out.push_back(u'\xFFFD');
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      out.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(char16_t(code));
-    }
-    i += length;
-  }
-  return out;
-}
 
 }

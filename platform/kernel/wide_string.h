@@ -18,6 +18,5 @@ bool equal_ignoring_case(std::u16string_view first, std::u16string_view second);
 // A NUL-terminated string as a view; null gives an empty view.
 std::u16string_view wide_view(const char16_t* text);
 
-std::u16string widen(std::string_view utf8);
 
 }

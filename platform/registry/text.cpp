@@ -1,43 +1,18 @@
 #include "platform/registry/text.h"
 
+#include "platform/kernel/utf.h"
+
 #include <cstdint>
 #include <cstdio>
 
 namespace registry::text {
 namespace {
 
+using kernel::append_utf16;
+using kernel::append_utf8;
+
 bool is_high_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void append_utf8(std::string& out, char32_t c)
-{
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-void append_utf16(std::u16string& out, char32_t c)
-{
-  if (c < 0x10000) {
-    out += char16_t(c);
-  } else {
-    c -= 0x10000;
-    out += char16_t(0xD800 + (c >> 10));
-    out += char16_t(0xDC00 + (c & 0x3FF));
-  }
-}
 
 void append_hex_escape(std::string& out, char16_t unit)
 {

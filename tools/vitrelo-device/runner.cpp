@@ -5,7 +5,7 @@
 #include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
 #include "tools/vitrelo-device/program_runs.h"
-#include "tools/vitrelo-device/utf.h"
+#include "platform/kernel/utf.h"
 
 #include <cstdio>
 #include <cstdlib>

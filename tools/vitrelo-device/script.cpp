@@ -1,6 +1,6 @@
 #include "tools/vitrelo-device/script.h"
 
-#include "tools/vitrelo-device/utf.h"
+#include "platform/kernel/utf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,7 +170,7 @@ std::optional<std::string> parse_key(std::string_view arguments, Event& event)
 
 std::optional<std::string> parse_text(std::string_view arguments, Event& event)
 {
-  std::optional<std::u16string> text = utf8_to_utf16(arguments);
+  std::optional<std::u16string> text = kernel::utf8_to_utf16(arguments);
   if (!text)
     return "the text is not valid UTF-8";
   if (text->empty())

@@ -1,8 +1,8 @@
-#include "tools/vitrelo-device/utf.h"
+#include "platform/kernel/utf.h"
 
 #include <cstdint>
 
-namespace device_tool {
+namespace kernel {
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
@@ -44,24 +44,6 @@ std::optional<char32_t> decode_one(std::string_view text, size_t& i)
   return value;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 }
 
@@ -73,13 +55,7 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text)
     std::optional<char32_t> c = decode_one(text, i);
     if (!c)
       return std::nullopt;
-    if (*c < 0x10000) {
-      out += char16_t(*c);
-    } else {
-      char32_t offset = *c - 0x10000;
-      out += char16_t(0xD800 + (offset >> 10));
-      out += char16_t(0xDC00 + (offset & 0x3FF));
-    }
+    append_utf16(out, *c);
   }
   return out;
 }
@@ -99,6 +75,36 @@ std::string utf16_to_utf8(std::u16string_view text)
     append_utf8(out, c);
   }
   return out;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+void append_utf16(std::u16string& out, char32_t c)
+{
+  if (c < 0x10000) {
+    out += char16_t(c);
+  } else {
+    c -= 0x10000;
+    out += char16_t(0xD800 + (c >> 10));
+    out += char16_t(0xDC00 + (c & 0x3FF));
+  }
 }
 
 }
