@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/interaction.h"
 #include "app/menu_bar.h"
 #include "app/startup.h"
@@ -78,6 +79,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   case WM_PAINT:
     OnPaint(window);
     return 0;
+  case WM_COMMAND:
+    return OnCommand(window, wParam, lParam);
   case WM_KEYDOWN:
     OnKeyDown(wParam);
     return 0;

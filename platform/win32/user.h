@@ -132,6 +132,11 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_COMMAND 0x0111
+
+// Dialog and command identifiers.
+#define IDOK 1
+#define IDCANCEL 2
+
 #define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201

@@ -65,3 +65,22 @@ TEST(StartupSession, ScriptEndingWhileTheProgramRunsIsAnError)
 }
 
 }
+
+namespace {
+
+// Ctrl+Q (a command with 1 in its high word) is the end command, also reached
+// as a posted command; commands not handled yet and plain keys change nothing.
+TEST(StartupSession, EndCommandEndsTheRun)
+{
+  for (const char* ending : { "key ctrl+Q", "command 1" }) {
+    testenv::Session session("end-command");
+    auto result = session.run(std::string("shot home.png\nlaunch\ncommand 40001\nkey Q\nshot during.png\n") + ending
+            + "\nshot after.png\n",
+        { "--no-shell" });
+    ASSERT_EQ(result.exitCode, 0) << ending << ": " << result.errors;
+    EXPECT_EQ(testenv::compareScreens(session.shot("during.png"), session.shot("home.png")), "") << ending;
+    EXPECT_EQ(testenv::compareScreens(session.shot("after.png"), session.shot("home.png")), "") << ending;
+  }
+}
+
+}
