@@ -152,6 +152,8 @@ bool Parser::read_key_header(std::string_view line)
     path.emplace_back(remaining.substr(0, separator));
     if (path.back().empty())
       return fail("a key path with an empty name");
+    if (path.size() > deepest_key_path)
+      return fail("a key path deeper than " + std::to_string(deepest_key_path) + " levels");
     if (separator == std::u16string_view::npos)
       break;
     remaining.remove_prefix(separator + 1);

@@ -21,6 +21,10 @@ struct Value {
 // A key path below a root, one name per level.
 using KeyPath = std::vector<std::u16string>;
 
+// The platform's limit on the depth of a key tree; it also keeps the
+// recursive walks over a tree (writing, destroying) off the end of the stack.
+constexpr size_t deepest_key_path = 512;
+
 // Upper-cases ASCII, Latin-1, Greek and Cyrillic letters, so that names
 // differing only in case compare equal.
 std::u16string fold_case(std::u16string_view name);

@@ -126,6 +126,24 @@ TEST_F(RegistryApi, OpenAndCreateRefuseBadArguments)
   EXPECT_FALSE(std::filesystem::exists(registry_file()));
 }
 
+// Deeper trees are refused, directly or below an open key, so the file
+// never holds one that overflows the stack when it is written.
+TEST_F(RegistryApi, KeyTreesStopAtTheirDeepestLevel)
+{
+  std::u16string deepest = u"K";
+  for (size_t level = 1; level < registry::deepest_key_path; ++level)
+    deepest += u"\\K";
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (deepest + u"\\K").c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+      ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(key, nullptr);
+  key = create_key(HKEY_LOCAL_MACHINE, deepest.c_str());
+  HKEY below = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(key, u"K", 0, nullptr, 0, 0, nullptr, &below, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(below, nullptr);
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryApi, ClosedAndForgedHandlesFail)
 {
   HKEY key = create_key(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Test");

@@ -7,6 +7,14 @@ using DamagedRegistryFile = RegistryFolder;
 const std::string good_start = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
                                "[SOFTWARE\\\\Tamsford\\\\Vitrelo] 1700000000\n";
 
+std::string too_deep_key()
+{
+  std::string header = "[K";
+  for (int level = 0; level < 100000; ++level)
+    header += "\\\\K";
+  return header + "] 0\n";
+}
+
 struct Damage {
   const char* label;
   std::string text;
@@ -25,6 +33,7 @@ const Damage damages[] = {
   { "broken UTF-8", good_start + "\"Name\"=\"\xC3\x28\"\n", 7 },
   { "unterminated string", good_start + "\"Name\"=\"abc\n", 7 },
   { "stray text", good_start + "Border=1\n", 7 },
+  { "key tree deeper than the registry allows", good_start + too_deep_key(), 7 },
 };
 
 TEST_F(DamagedRegistryFile, IsMovedAsideReportedAndTheRegistryStartsEmpty)
