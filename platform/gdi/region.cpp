@@ -231,8 +231,10 @@ void Region::offset(int32_t dx, int32_t dy)
 {
   for (IntRect& r : m_rects)
     r = { saturate(int64_t(r.left) + dx), saturate(int64_t(r.top) + dy), saturate(int64_t(r.right) + dx), saturate(int64_t(r.bottom) + dy) };
-  // Saturation may flatten rectangles against the limits; drop those.
-  if (std::any_of(m_rects.begin(), m_rects.end(), [](const IntRect& r) { return r.empty(); }))
+  // Saturation may flatten rectangles against the limits; drop those first
+  // (a flattened band would share its top with the band below), then merge
+  // the bands that now hold the same spans.
+  if (std::erase_if(m_rects, [](const IntRect& r) { return r.empty(); }))
     intersect_rect({ std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() });
 }
 

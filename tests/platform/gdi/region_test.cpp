@@ -172,4 +172,21 @@ TEST(Region, OffsetSaturatesAtTheCoordinateLimits)
   EXPECT_TRUE(r.empty());
 }
 
+// A band flattened against the top limit shares its top with the band below
+// it; that band must survive, and bands left with the same spans merge.
+TEST(Region, OffsetKeepsTheBandsBelowOneFlattenedAtTheLimit)
+{
+  constexpr int32_t min = std::numeric_limits<int32_t>::min();
+  Region r(IntRect { 0, -30, 10, -20 });
+  r.combine(r, Region(IntRect { 0, -10, 5, 5 }), RegionOp::Or);
+  r.offset(0, min);
+  EXPECT_EQ(r.rects(), (std::vector<IntRect> { { 0, min, 5, min + 5 } }));
+
+  Region columns(IntRect { -30, 0, -20, 4 });
+  columns.combine(columns, Region(IntRect { 0, 0, 5, 8 }), RegionOp::Or);
+  columns.offset(min, 0);
+  EXPECT_EQ(columns.rects(), (std::vector<IntRect> { { min, 0, min + 5, 8 } }));
+  EXPECT_TRUE(columns.is_banded());
+}
+
 }
