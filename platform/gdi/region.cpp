@@ -229,13 +229,21 @@ void Region::intersect_rect(const IntRect& rect)
 
 void Region::offset(int32_t dx, int32_t dy)
 {
+  bool saturated = false;
+  auto move = [&](int32_t value, int32_t by) {
+    int64_t moved = int64_t(value) + by;
+    saturated = saturated || moved != saturate(moved);
+    return saturate(moved);
+  };
   for (IntRect& r : m_rects)
-    r = { saturate(int64_t(r.left) + dx), saturate(int64_t(r.top) + dy), saturate(int64_t(r.right) + dx), saturate(int64_t(r.bottom) + dy) };
-  // Saturation may flatten rectangles against the limits; drop those first
-  // (a flattened band would share its top with the band below), then merge
-  // the bands that now hold the same spans.
-  if (std::erase_if(m_rects, [](const IntRect& r) { return r.empty(); }))
+    r = { move(r.left, dx), move(r.top, dy), move(r.right, dx), move(r.bottom, dy) };
+  // Saturation may flatten rectangles against the limits, or make bands alike;
+  // drop the flat ones first (a flattened band would share its top with the
+  // band below), then merge the bands that now hold the same spans.
+  if (saturated) {
+    std::erase_if(m_rects, [](const IntRect& r) { return r.empty(); });
     intersect_rect({ std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() });
+  }
 }
 
 bool Region::contains(int32_t x, int32_t y) const

@@ -187,6 +187,12 @@ TEST(Region, OffsetKeepsTheBandsBelowOneFlattenedAtTheLimit)
   columns.offset(min, 0);
   EXPECT_EQ(columns.rects(), (std::vector<IntRect> { { min, 0, min + 5, 8 } }));
   EXPECT_TRUE(columns.is_banded());
+
+  // No rectangle flattened, but both bands now start at the limit.
+  Region steps(IntRect { -20, 0, 5, 4 });
+  steps.combine(steps, Region(IntRect { -40, 4, 5, 8 }), RegionOp::Or);
+  steps.offset(min, 0);
+  EXPECT_EQ(steps.rects(), (std::vector<IntRect> { { min, 0, min + 5, 8 } }));
 }
 
 }
