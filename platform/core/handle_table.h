@@ -35,14 +35,15 @@ enum class HandleKind : uint8_t {
 
 // Layout of a handle value: bit 0 is always clear (the platform lets callers
 // set it, as SetForegroundWindow's handle-OR-1 form does), bits 1..7 the kind,
-// bits 8..31 the slot index plus one, bits 32..47 the generation.
+// bits 8..31 the slot index plus one, bits 32..63 the generation (a slot would
+// have to be reused four billion times before an old handle matched again).
 struct HandleBits {
-  static uint64_t pack(HandleKind kind, uint32_t index, uint16_t generation) {
+  static uint64_t pack(HandleKind kind, uint32_t index, uint32_t generation) {
     return (uint64_t(generation) << 32) | (uint64_t(index + 1) << 8) | (uint64_t(kind) << 1);
   }
   static HandleKind kind(uint64_t value) { return HandleKind((value >> 1) & 0x7f); }
   static uint32_t index(uint64_t value) { return uint32_t((value >> 8) & 0xffffff) - 1; }
-  static uint16_t generation(uint64_t value) { return uint16_t(value >> 32); }
+  static uint32_t generation(uint64_t value) { return uint32_t(value >> 32); }
 };
 
 template <typename Object, HandleKind Kind>
@@ -50,7 +51,7 @@ class HandleTable {
 public:
   struct Slot {
     Object object {};
-    uint16_t generation { 1 };
+    uint32_t generation { 1 };
     bool live { false };
   };
 
@@ -99,7 +100,7 @@ public:
       return false;
     Slot& slot = *m_slots[HandleBits::index(value)];
     slot.live = false;
-    slot.generation = uint16_t(slot.generation + 1 == 0 ? 1 : slot.generation + 1);
+    slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
     m_free.push_back(HandleBits::index(value));
     return true;
   }

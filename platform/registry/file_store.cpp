@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -189,18 +190,23 @@ FileStore::State FileStore::refresh(Locking locking)
     return State::Ready;
   if (m_unusable && *m_unusable == current)
     return State::Unusable;
+  if (!S_ISREG(status.st_mode))
+    return refuse_unreadable(current, "it is not a regular file");
   timespec started = clock_now();
-  int descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+  int descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0)
-    return State::Ready;
+    return refuse_unreadable(current, std::strerror(errno));
   std::optional<std::string> text;
   if (::fstat(descriptor, &status) == 0)
     text = read_all(descriptor);
   Identity opened = identity_of(status);
-  if (!text || (known && opened == current && *text == m_contents)) {
+  if (!text) {
     ::close(descriptor);
-    if (text)
-      m_confirmed = started;
+    return refuse_unreadable(opened, "it cannot be read");
+  }
+  if (known && opened == current && *text == m_contents) {
+    ::close(descriptor);
+    m_confirmed = started;
     return State::Ready;
   }
   ParseResult parsed = parse_registry(*text);
@@ -242,6 +248,17 @@ FileStore::State FileStore::handle_unparsable(Locking locking, const Identity& i
   }
   std::fprintf(stderr, "registry: %s cannot be read (line %d: %s) and cannot be moved aside; nothing is saved until it is repaired or removed\n",
       m_file.c_str(), line, reason.c_str());
+  forget_file();
+  m_unusable = identity;
+  return State::Unusable;
+}
+
+// A file that exists but cannot be read may hold values: it is left as it
+// is and nothing is saved over it.
+FileStore::State FileStore::refuse_unreadable(const Identity& identity, const std::string& reason)
+{
+  std::fprintf(stderr, "registry: %s cannot be read (%s); nothing is saved until it is repaired or removed\n",
+      m_file.c_str(), reason.c_str());
   forget_file();
   m_unusable = identity;
   return State::Unusable;

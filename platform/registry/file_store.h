@@ -41,6 +41,7 @@ private:
 
   State refresh(Locking locking);
   State handle_unparsable(Locking locking, const Identity& identity, int line, const std::string& reason);
+  State refuse_unreadable(const Identity& identity, const std::string& reason);
   void hold(int descriptor, const Identity& identity);
   bool may_hide_an_edit(const Identity& identity) const;
   void forget_file();

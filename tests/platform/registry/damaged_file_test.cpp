@@ -1,5 +1,7 @@
 #include "registry_folder.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using DamagedRegistryFile = RegistryFolder;
@@ -79,6 +81,32 @@ TEST_F(DamagedRegistryFile, NeverReplacesAnEarlierSetAsideFile)
   EXPECT_EQ(contents, (std::set<std::string> { "damaged 0", "damaged 1", "damaged 2" }));
   // The change that found the damage was still made, on an empty registry.
   EXPECT_NE(file_text().find("[SOFTWARE\\\\After] "), std::string::npos);
+}
+
+}
+
+namespace {
+
+// A registry file that exists but cannot be read (here: a pipe, which would
+// also block a plain open, and a folder) is neither read nor replaced.
+TEST_F(DamagedRegistryFile, AnUnreadableFileIsLeftAloneAndNothingIsSaved)
+{
+  for (bool pipe : { true, false }) {
+    std::filesystem::remove_all(registry_file());
+    if (pipe)
+      ASSERT_EQ(mkfifo(registry_file().c_str(), 0644), 0);
+    else
+      std::filesystem::create_directory(registry_file());
+    HKEY key = nullptr;
+    EXPECT_NE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    if (key)
+      RegCloseKey(key);
+    EXPECT_EQ(std::filesystem::is_fifo(registry_file()), pipe);
+    EXPECT_EQ(std::filesystem::is_directory(registry_file()), !pipe);
+    EXPECT_TRUE(set_aside_files().empty());
+  }
 }
 
 }
