@@ -4,6 +4,7 @@
 #include "platform/shell/button_keys.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
+#include "platform/user/input_state.h"
 #include "tools/vitrelo-device/program_runs.h"
 #include "platform/kernel/utf.h"
 
@@ -126,9 +127,14 @@ Runner::Outcome Runner::deliver_input(const Event& event)
   switch (event.kind) {
   case EventKind::StylusDown:
   case EventKind::StylusMove:
-  case EventKind::StylusUp:
     user::inject_stylus(stylus_action(event.kind), event.x, event.y);
     break;
+  case EventKind::StylusUp: {
+    // The stylus lifts where it last touched or moved.
+    POINT point = user::stylus_point();
+    user::inject_stylus(user::StylusAction::Up, point.x, point.y);
+    break;
+  }
   case EventKind::Key:
     press_key(event);
     break;
