@@ -7,9 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/win32.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -25,14 +23,6 @@ bool within_tolerance(LPARAM lParam, POINT down)
   int dx = int16_t(uint16_t(LOWORD(lParam) - uint16_t(down.x)));
   int dy = int16_t(uint16_t(HIWORD(lParam) - uint16_t(down.y)));
   return std::abs(dx) <= HOLD_TOLERANCE && std::abs(dy) <= HOLD_TOLERANCE;
-}
-
-// Device time stops at the end of its 32-bit range, so the deadline does too:
-// a wrapped deadline would count as passed at once.
-uint32_t hold_deadline(uint32_t now)
-{
-  uint64_t deadline = uint64_t(now) + HOLD_TIME_MS;
-  return uint32_t(std::min<uint64_t>(deadline, std::numeric_limits<uint32_t>::max()));
 }
 
 Stylus examine_stylus(const SHRGINFO& info)
@@ -68,7 +58,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  uint32_t deadline = hold_deadline(device::now_ms());
+  uint32_t deadline = device::time_after(device::now_ms(), HOLD_TIME_MS);
   for (;;) {
     if (examine_stylus(*info) == Stylus::Released)
       return 0;
