@@ -73,7 +73,11 @@ void OnStylusDown(HWND window, POINT point)
     UpdateLens(point.x, point.y, 1);
   } else {
     UpdateLens(point.x, point.y, 0);
-    if (GestureRecognised(window, point)) {
+    bool recognised = GestureRecognised(window, point);
+    // A deactivation while the shell waited for the gesture has ended the run.
+    if (AppState.exiting)
+      return;
+    if (recognised) {
       EndRun();
       return;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -101,6 +102,12 @@ const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().framebuffer; }
 const std::filesystem::path& folder() { return running_device().folder; }
 uint32_t now_ms() { return running_device().now; }
+
+uint32_t time_after(uint32_t from, uint32_t ms)
+{
+  uint64_t sum = uint64_t(from) + ms;
+  return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(sum);
+}
 
 void advance_time_to(uint32_t ms)
 {

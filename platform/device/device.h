@@ -46,6 +46,10 @@ const std::filesystem::path& folder();
 // Device time in milliseconds since the device came up.
 uint32_t now_ms();
 
+// Device time `ms` milliseconds after `from`. Device time stops at the end of
+// its 32-bit range instead of wrapping, so this does too.
+uint32_t time_after(uint32_t from, uint32_t ms);
+
 // What the platform's message loop does when it has nothing to retrieve:
 // the device runs its input source until input has been delivered to the
 // window system, or until device time reaches the deadline. It returns true

@@ -21,7 +21,7 @@ UINT_PTR TimerTable::set(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proced
       id = m_next_thread_id++;
   }
   uint32_t interval = std::max<uint32_t>(elapse, USER_TIMER_MINIMUM);
-  Timer timer { window, id, interval, device::now_ms() + interval, procedure };
+  Timer timer { window, id, interval, device::time_after(device::now_ms(), interval), procedure };
   auto same = std::find_if(m_timers.begin(), m_timers.end(),
       [&](const Timer& other) { return other.window == window && other.id == id; });
   if (same != m_timers.end())
@@ -50,7 +50,7 @@ bool TimerTable::take_due(MSG* out, const MessageFilter& filter, Removal removal
     return false;
   *out = MSG { earliest->window, WM_TIMER, earliest->id, LPARAM(earliest->procedure), now, {} };
   if (removal == Removal::Remove)
-    earliest->due = now + earliest->interval;
+    earliest->due = device::time_after(now, earliest->interval);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 #include "platform/gdi/stats.h"
+#include "platform/shell/shell_windows.h"
+#include "platform/user/input.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
 
@@ -104,6 +106,40 @@ TEST_F(Interaction, EnterEndsTheRunAndLaterInputDrawsNothing)
   GetWindowRect(window, &after);
   EXPECT_EQ(after.top, 26);
   EXPECT_TRUE(IsWindowVisible(AppState.taskBar));
+}
+
+// While the shell watches a touch for tap and hold, another window takes the
+// activation; then the stylus is lifted.
+class DeactivationDuringTheHold final : public device::InputSource {
+public:
+  std::optional<bool> run_until_input(std::optional<uint32_t>) override
+  {
+    if (m_step++ == 0)
+      user::activate_window(shell::home_screen_window());
+    else
+      user::inject_stylus(user::StylusAction::Up, 50, 50);
+    return true;
+  }
+
+private:
+  int m_step { 0 };
+};
+
+// The exit steps ran inside the gesture wait: the touch must not bring
+// full-screen mode back afterwards, which would leave the bars hidden.
+TEST_F(Interaction, DeactivationDuringTheHoldLeavesTheBarsShown)
+{
+  LensSettings.tapAndHold = 1;
+  DeactivationDuringTheHold input;
+  device::set_input_source(&input);
+  touch(50, 50);
+  device::set_input_source(nullptr);
+  EXPECT_EQ(Snapshot.memoryDC, HDC(NULL));
+  EXPECT_TRUE(IsWindowVisible(AppState.taskBar));
+  EXPECT_TRUE(IsWindowVisible(AppState.inputPanelButton));
+  RECT band {};
+  GetWindowRect(window, &band);
+  EXPECT_EQ(band.top, 26);
 }
 
 TEST_F(Interaction, MovesBeforeATouchDoNothing)

@@ -125,6 +125,14 @@ TEST_F(TapAndHoldSession, HoldingTheStylusStillEndsTheRun)
   EXPECT_EQ(compareScreens(session.shot("end.png"), session.shot("home.png")), "");
 }
 
+// Near the end of the device clock's range the hold time still has to pass.
+TEST_F(TapAndHoldSession, TouchLateInTheClocksRangeIsNoGestureYet)
+{
+  auto result = run("wait 2147483647\nwait 2147483647\ndown 80 90\nup\nshot late.png\nkey RETURN\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectLensAt("late.png", 80, 90);
+}
+
 TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)
 {
   auto result = run("key RIGHT\nshot right.png\nkey UP\nshot up.png\ndeactivate\n");

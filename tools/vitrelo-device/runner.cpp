@@ -4,12 +4,12 @@
 #include "platform/shell/button_keys.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
+#include "platform/user/input_state.h"
 #include "tools/vitrelo-device/program_runs.h"
 #include "platform/kernel/utf.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace device_tool {
 namespace {
@@ -37,13 +37,6 @@ void press_key(const Event& event)
   user::inject_key(event.virtual_key, false);
   if (control)
     user::inject_key(VK_CONTROL, false);
-}
-
-// Device time never passes the end of its 32-bit range.
-uint32_t later(uint32_t now, uint32_t milliseconds)
-{
-  uint64_t sum = uint64_t(now) + milliseconds;
-  return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(sum);
 }
 
 }
@@ -126,9 +119,14 @@ Runner::Outcome Runner::deliver_input(const Event& event)
   switch (event.kind) {
   case EventKind::StylusDown:
   case EventKind::StylusMove:
-  case EventKind::StylusUp:
     user::inject_stylus(stylus_action(event.kind), event.x, event.y);
     break;
+  case EventKind::StylusUp: {
+    // The stylus lifts where it last touched or moved.
+    POINT point = user::stylus_point();
+    user::inject_stylus(user::StylusAction::Up, point.x, point.y);
+    break;
+  }
   case EventKind::Key:
     press_key(event);
     break;
@@ -210,7 +208,7 @@ bool Runner::pass_pending_time(std::optional<uint32_t> deadline_ms)
   if (m_pending_ms == 0)
     return true;
   uint32_t now = device::now_ms();
-  uint32_t target = later(now, m_pending_ms);
+  uint32_t target = device::time_after(now, m_pending_ms);
   bool reached_deadline = deadline_ms && *deadline_ms < target;
   uint32_t until = reached_deadline ? std::max(now, *deadline_ms) : target;
   device::advance_time_to(until);

@@ -212,6 +212,18 @@ TEST_F(UserTest, TimerCallbackRunsOnDispatchAndKillStopsTheTimer)
   EXPECT_FALSE(KillTimer(window, 4));
 }
 
+// Near the end of device time a timer still waits; it does not fire at once.
+TEST_F(UserTest, TimerLateInTheClocksRangeWaitsItsInterval)
+{
+  HWND window = make_window({ 0, 0, 100, 100 });
+  device::advance_time_to(0xFFFFFFFFu - 50);
+  SetTimer(window, 3, 100, nullptr);
+  MSG msg {};
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  device::advance_time_to(0xFFFFFFFFu - 1);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(UserTest, TranslateMessagePostsTheTypedCharacter)
 {
   HWND window = make_window({ 0, 0, 100, 100 });
