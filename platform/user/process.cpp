@@ -34,8 +34,15 @@ int current_process() { return process_slot(); }
 
 // The process's queue goes with it: its messages posted to no window, its
 // quit request and its timers without a window.
+// The process's code is gone: its windows go without a message reaching
+// their procedures, as when a program on the handheld exits.
 void destroy_process_windows(int process)
 {
+  if (process != 0)
+    tree().for_each([process](HWND, Window& window) {
+      if (window.process == process)
+        window.procedure = nullptr;
+    });
   while (HWND window = first_window_of(process))
     destroy_window(window);
   if (process != 0) {
