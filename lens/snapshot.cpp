@@ -3,7 +3,6 @@
 #include "lens/lens_state.h"
 
 SnapshotRecord Snapshot;
-LensStateRecord LensState;
 
 void TakeSnapshot(HDC screenDC)
 {
