@@ -1,8 +1,9 @@
 // StretchBlt's work, one clip rectangle at a time. For each rectangle the
 // source columns it needs are worked out once (a whole factor with a phase,
-// or a table); each target row is then made from its source row, or, when
-// it takes the same source row as the row above, copied from that row. So a
-// whole factor z widens one row and copies it z - 1 times.
+// or a table); then each run of target rows that take the same source row
+// is made from that row. 32-bit targets with a factor of 2 to 5 widen the
+// source row once in registers and store it to every row of the run; other
+// targets make the first row of the run and copy it to the rest.
 #include "platform/gdi/blit.h"
 
 #include "platform/gdi/row_copy.h"
@@ -15,7 +16,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace gdi {
@@ -94,6 +95,93 @@ void widen_four(uint32_t* out, const uint32_t* in, std::index_sequence<J...>)
   __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   (store_repeated<Z, int(J)>(out, pixels), ...);
 }
+
+// The same Z vectors stored to `rows` rows, `stride` bytes apart.
+template <int Z, size_t... J>
+void widen_four_rows(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, std::index_sequence<J...>)
+{
+  __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i vectors[Z] = { _mm_shuffle_epi32(pixels, repeat_lanes<Z, int(J)>())... };
+  for (int32_t r = 0; r < rows; ++r, out += stride)
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(out) + J, vectors[J]), ...);
+}
+
+// Eight 32-bit pixels make Z 256-bit vectors, stored to `rows` rows.
+template <int Z, int J>
+__attribute__((target("avx2"))) __m256i repeated_eight(__m256i pixels)
+{
+  return _mm256_permutevar8x32_epi32(pixels,
+      _mm256_setr_epi32((8 * J) / Z, (8 * J + 1) / Z, (8 * J + 2) / Z, (8 * J + 3) / Z, (8 * J + 4) / Z,
+          (8 * J + 5) / Z, (8 * J + 6) / Z, (8 * J + 7) / Z));
+}
+
+template <int Z, size_t... J>
+__attribute__((target("avx2"))) void widen_eight_rows(
+    uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, std::index_sequence<J...>)
+{
+  __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i vectors[Z] = { repeated_eight<Z, int(J)>(pixels)... };
+  for (int32_t r = 0; r < rows; ++r, out += stride)
+    (_mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + J, vectors[J]), ...);
+}
+
+// One target pixel in each of `rows` rows.
+inline void put_column(uint8_t* at, ptrdiff_t stride, int32_t rows, uint32_t pixel)
+{
+  for (int32_t r = 0; r < rows; ++r, at += stride)
+    std::memcpy(at, &pixel, sizeof pixel);
+}
+
+// `count` target pixels of `rows` rows from a source row at whole factor Z;
+// the first source pixel covers Z - phase of them. `Wide` uses AVX2.
+template <int Z, bool Wide>
+void widen_rows_body(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
+{
+  int32_t head = std::min(Z - phase, count);
+  for (int32_t k = 0; k < head; ++k)
+    put_column(out + 4 * size_t(k), stride, rows, in[0]);
+  int32_t k = head;
+  ++in;
+  int32_t blocks = (count - head) / Z;
+  int32_t b = 0;
+  if constexpr (Wide)
+    for (; b + 8 <= blocks; b += 8, k += 8 * Z)
+      widen_eight_rows<Z>(out + 4 * size_t(k), stride, rows, in + b, std::make_index_sequence<Z>());
+  for (; b + 4 <= blocks; b += 4, k += 4 * Z)
+    widen_four_rows<Z>(out + 4 * size_t(k), stride, rows, in + b, std::make_index_sequence<Z>());
+  for (; k < count; ++k)
+    put_column(out + 4 * size_t(k), stride, rows, in[(k - head) / Z]);
+}
+
+template <int Z>
+__attribute__((target("avx2"))) void widen_rows_avx2(
+    uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
+{
+  widen_rows_body<Z, true>(out, stride, rows, in, count, phase);
+}
+
+template <int Z>
+void widen_rows_fixed(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
+{
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    widen_rows_avx2<Z>(out, stride, rows, in, count, phase);
+  else
+    widen_rows_body<Z, false>(out, stride, rows, in, count, phase);
+}
+
+// Widens for factors 2 to 5; false leaves the rows to the general path.
+bool widen_rows(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int64_t factor,
+    int64_t phase)
+{
+  switch (factor) {
+  case 2: widen_rows_fixed<2>(out, stride, rows, in, count, int32_t(phase)); return true;
+  case 3: widen_rows_fixed<3>(out, stride, rows, in, count, int32_t(phase)); return true;
+  case 4: widen_rows_fixed<4>(out, stride, rows, in, count, int32_t(phase)); return true;
+  case 5: widen_rows_fixed<5>(out, stride, rows, in, count, int32_t(phase)); return true;
+  }
+  return false;
+}
 #endif
 
 // `blocks` source pixels, each written Z times.
@@ -171,24 +259,39 @@ const uint8_t* converted_row(const Surface& source, const Surface& target, int32
 
 // Targets with whole bytes per pixel: rows are made in place and repeated
 // with memcpy.
+// `rows` target rows from one source row.
+template <typename P>
+void stretch_run(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint8_t* in, const ColumnPlan& plan,
+    int32_t count)
+{
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<P, uint32_t>)
+    if (plan.factor
+        && widen_rows(out, stride, rows, reinterpret_cast<const uint32_t*>(in), count, plan.factor, plan.phase))
+      return;
+#endif
+  stretch_row(reinterpret_cast<P*>(out), reinterpret_cast<const P*>(in), plan, count);
+  for (int32_t r = 1; r < rows; ++r)
+    std::memcpy(out + r * stride, out, sizeof(P) * size_t(count));
+}
+
+// Targets with whole bytes per pixel: rows are made in place.
 template <typename P>
 void stretch_rect(const Surface& target, const IntRect& r, const ColumnPlan& plan, const StretchAxis& y_axis,
     const Surface& source)
 {
   bool raw = same_pixels(source, target);
-  size_t bytes = sizeof(P) * size_t(r.right - r.left);
   AxisWalker rows(y_axis, r.top);
-  int32_t previous = -1;
-  for (int32_t y = r.top; y < r.bottom; ++y, rows.next()) {
-    uint8_t* out = target.row(y) + sizeof(P) * size_t(r.left);
+  for (int32_t y = r.top; y < r.bottom;) {
     int32_t row = rows.source();
-    if (row == previous) {
-      std::memcpy(out, target.row(y - 1) + sizeof(P) * size_t(r.left), bytes);
-      continue;
-    }
-    previous = row;
+    int32_t run = 0;
+    do {
+      ++run;
+      rows.next();
+    } while (y + run < r.bottom && rows.source() == row);
     const uint8_t* in = raw ? source.row(row) + sizeof(P) * size_t(plan.first_source) : converted_row(source, target, row, plan);
-    stretch_row(reinterpret_cast<P*>(out), reinterpret_cast<const P*>(in), plan, r.right - r.left);
+    stretch_run<P>(target.row(y) + sizeof(P) * size_t(r.left), target.stride, run, in, plan, r.right - r.left);
+    y += run;
   }
 }
 

@@ -86,7 +86,9 @@ struct StretchCase {
   int sx, sy, source_width, source_height;
 };
 
-constexpr int TW = 37, TH = 29, SW = 13, SH = 11;
+// Wide enough for whole-factor rows of up to 80 pixels, which take the
+// vector paths of every factor.
+constexpr int TW = 97, TH = 29, SW = 13, SH = 11;
 using ClipMask = std::bitset<TW * TH>;
 
 struct RandomStretch {
