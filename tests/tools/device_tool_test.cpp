@@ -53,6 +53,7 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     { "malformed-line", "shot a.png\nlaunch\n\njump 3\n", {}, "line 4: unknown command 'jump': jump 3" },
     { "second-launch", "launch\nlaunch\n", {}, "line 2" },
     { "missing-image", "launch\n", { "--screen", "nowhere.png" }, "cannot read the screen image" },
+    { "escaped-line", "launch\njump \x1B]0;title\x07", {}, "unknown command 'jump': jump \\x1B]0;title\\x07" },
   };
   for (const RefusedRun& run : runs) {
     SCOPED_TRACE(run.name);
@@ -63,6 +64,15 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     EXPECT_FALSE(std::filesystem::exists(session.deviceFolder()));
     EXPECT_FALSE(std::filesystem::exists(session.file("a.png")));
   }
+}
+
+TEST(DeviceTool, AHugeBadLineGivesAShortMessage)
+{
+  Session session("huge-line");
+  auto result = session.run("launch\njump " + std::string(1 << 20, 'x') + "\n", {});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errors.find("line 2: unknown command 'jump'"), std::string::npos);
+  EXPECT_LT(result.errors.size(), 400u) << result.errors.size();
 }
 
 TEST(DeviceTool, RefusesAScreenImageOfAnotherSize)

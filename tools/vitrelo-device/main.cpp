@@ -6,6 +6,7 @@
 #include "platform/shell/screen_image.h"
 #include "res/embedded.h"
 #include "tools/vitrelo-device/options.h"
+#include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/runner.h"
 
 #include <cstdio>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int EXIT_USAGE = 2;
+// How much of a bad line, and of the reason, a message shows.
+constexpr size_t MESSAGE_LINE_LENGTH = 80;
+constexpr size_t MESSAGE_REASON_LENGTH = 160;
 
 int usage_error(const std::string& message)
 {
@@ -67,7 +71,8 @@ int main(int argc, char** argv)
   if (events.error) {
     const device_tool::ScriptError& error = *events.error;
     std::fprintf(stderr, "vitrelo-device: %s, line %d: %s: %s\n", script.name.c_str(), error.line,
-        error.reason.c_str(), error.text.c_str());
+        device_tool::printable_excerpt(error.reason, MESSAGE_REASON_LENGTH).c_str(),
+        device_tool::printable_excerpt(error.text, MESSAGE_LINE_LENGTH).c_str());
     return EXIT_USAGE;
   }
   if (options.device.screen_image) {

@@ -5,6 +5,7 @@
 #include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
 #include "platform/user/input_state.h"
+#include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/program_runs.h"
 #include "platform/kernel/utf.h"
 
@@ -15,6 +16,9 @@ namespace device_tool {
 namespace {
 
 constexpr int EXIT_BAD_SCRIPT = 2;
+// Reasons name the files of the script; they are shown escaped and, past
+// this many characters, cut.
+constexpr size_t MAX_REASON_LENGTH = 400;
 
 user::StylusAction stylus_action(EventKind kind)
 {
@@ -222,7 +226,8 @@ bool Runner::pass_pending_time(std::optional<uint32_t> deadline_ms)
 void Runner::fail(const Event& event, const std::string& reason)
 {
   m_log.flush();
-  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line, reason.c_str());
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line,
+      printable_excerpt(reason, MAX_REASON_LENGTH).c_str());
   std::exit(EXIT_BAD_SCRIPT);
 }
 
