@@ -50,6 +50,7 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     { "unknown-option", "launch\n", { "--frobnicate" }, "unknown option '--frobnicate'" },
     { "bad-depth", "launch\n", { "--depth", "24" }, "--depth takes 16 or 32" },
     { "bad-size", "launch\n", { "--size", "240" }, "--size takes WIDTHxHEIGHT" },
+    { "too-small", "launch\n", { "--size", "240x26" }, "each from 64 to 8192, not '240x26'" },
     { "malformed-line", "shot a.png\nlaunch\n\njump 3\n", {}, "line 4: unknown command 'jump': jump 3" },
     { "second-launch", "launch\nlaunch\n", {}, "line 2" },
     { "missing-image", "launch\n", { "--screen", "nowhere.png" }, "cannot read the screen image" },

@@ -5,13 +5,17 @@
 namespace device_tool {
 namespace {
 
+// The smallest screen holds the task bar, the input-panel button and a
+// program window below the task bar.
+constexpr int MIN_SCREEN_SIDE = 64;
 constexpr int MAX_SCREEN_SIDE = 8192;
 
 std::optional<int> parse_side(std::string_view text)
 {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 || value > MAX_SCREEN_SIDE)
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < MIN_SCREEN_SIDE
+      || value > MAX_SCREEN_SIDE)
     return std::nullopt;
   return value;
 }
@@ -22,7 +26,8 @@ std::optional<std::string> apply_size(const std::string& value, Options& options
   std::optional<int> width = x == std::string::npos ? std::nullopt : parse_side(std::string_view(value).substr(0, x));
   std::optional<int> height = x == std::string::npos ? std::nullopt : parse_side(std::string_view(value).substr(x + 1));
   if (!width || !height)
-    return "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(MAX_SCREEN_SIDE) + ", not '" + value + "'";
+    return "--size takes WIDTHxHEIGHT, each from " + std::to_string(MIN_SCREEN_SIDE) + " to "
+        + std::to_string(MAX_SCREEN_SIDE) + ", not '" + value + "'";
   options.device.width = *width;
   options.device.height = *height;
   return std::nullopt;
@@ -120,7 +125,7 @@ std::string usage()
          "Runs Vitrelo on a headless device and replays a session script.\n"
          "\n"
          "Options:\n"
-         "  --size WxH       screen size in pixels (default 240x320)\n"
+         "  --size WxH       screen size in pixels, 64 to 8192 each way (default 240x320)\n"
          "  --depth 16|32    screen pixel format: 16-bit 565 or 32-bit XRGB (default 16)\n"
          "  --screen IMAGE   PNG or BMP of the screen's size, shown as the home screen's background\n"
          "  --no-shell       no task bar, input-panel button or Today page: only the image\n"
