@@ -83,10 +83,16 @@ template <int Z, int J>
 constexpr int repeat_lanes() { return ((4 * J) / Z) | (((4 * J + 1) / Z) << 2) | (((4 * J + 2) / Z) << 4) | (((4 * J + 3) / Z) << 6); }
 
 template <int Z, int J>
-void store_repeated(uint32_t* out, __m128i pixels)
+__m128i repeated_four(__m128i pixels)
 {
   constexpr int lanes = repeat_lanes<Z, J>();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * J), _mm_shuffle_epi32(pixels, lanes));
+  return _mm_shuffle_epi32(pixels, lanes);
+}
+
+template <int Z, int J>
+void store_repeated(uint32_t* out, __m128i pixels)
+{
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * J), repeated_four<Z, J>(pixels));
 }
 
 template <int Z, size_t... J>
@@ -101,7 +107,7 @@ template <int Z, size_t... J>
 void widen_four_rows(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, std::index_sequence<J...>)
 {
   __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i vectors[Z] = { _mm_shuffle_epi32(pixels, repeat_lanes<Z, int(J)>())... };
+  const __m128i vectors[Z] = { repeated_four<Z, int(J)>(pixels)... };
   for (int32_t r = 0; r < rows; ++r, out += stride)
     (_mm_storeu_si128(reinterpret_cast<__m128i*>(out) + J, vectors[J]), ...);
 }
