@@ -114,7 +114,7 @@ void widen_four_rows(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_
 
 // Eight 32-bit pixels make Z 256-bit vectors, stored to `rows` rows.
 template <int Z, int J>
-__attribute__((target("avx2"))) __m256i repeated_eight(__m256i pixels)
+__attribute__((target("avx2"), always_inline)) inline __m256i repeated_eight(__m256i pixels)
 {
   return _mm256_permutevar8x32_epi32(pixels,
       _mm256_setr_epi32((8 * J) / Z, (8 * J + 1) / Z, (8 * J + 2) / Z, (8 * J + 3) / Z, (8 * J + 4) / Z,
@@ -122,7 +122,7 @@ __attribute__((target("avx2"))) __m256i repeated_eight(__m256i pixels)
 }
 
 template <int Z, size_t... J>
-__attribute__((target("avx2"))) void widen_eight_rows(
+__attribute__((target("avx2"), always_inline)) inline void widen_eight_rows(
     uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, std::index_sequence<J...>)
 {
   __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
@@ -138,32 +138,44 @@ inline void put_column(uint8_t* at, ptrdiff_t stride, int32_t rows, uint32_t pix
     std::memcpy(at, &pixel, sizeof pixel);
 }
 
+// The whole blocks of Z target pixels of `rows` rows, four source pixels at
+// a time; returns how many blocks were made (the rest are fewer than four).
+template <int Z>
+int32_t widen_blocks_sse2(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t blocks)
+{
+  int32_t b = 0;
+  for (; b + 4 <= blocks; b += 4)
+    widen_four_rows<Z>(out + 4 * size_t(b) * Z, stride, rows, in + b, std::make_index_sequence<Z>());
+  return b;
+}
+
+// The same, eight source pixels at a time.
+template <int Z>
+__attribute__((target("avx2"))) int32_t widen_blocks_avx2(
+    uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t blocks)
+{
+  int32_t b = 0;
+  for (; b + 8 <= blocks; b += 8)
+    widen_eight_rows<Z>(out + 4 * size_t(b) * Z, stride, rows, in + b, std::make_index_sequence<Z>());
+  for (; b + 4 <= blocks; b += 4)
+    widen_four_rows<Z>(out + 4 * size_t(b) * Z, stride, rows, in + b, std::make_index_sequence<Z>());
+  return b;
+}
+
+using BlockWidener = int32_t (*)(uint8_t*, ptrdiff_t, int32_t, const uint32_t*, int32_t);
+
 // `count` target pixels of `rows` rows from a source row at whole factor Z;
-// the first source pixel covers Z - phase of them. `Wide` uses AVX2.
-template <int Z, bool Wide>
+// the first source pixel covers Z - phase of them.
+template <int Z, BlockWidener Blocks>
 void widen_rows_body(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
 {
   int32_t head = std::min(Z - phase, count);
   for (int32_t k = 0; k < head; ++k)
     put_column(out + 4 * size_t(k), stride, rows, in[0]);
-  int32_t k = head;
   ++in;
-  int32_t blocks = (count - head) / Z;
-  int32_t b = 0;
-  if constexpr (Wide)
-    for (; b + 8 <= blocks; b += 8, k += 8 * Z)
-      widen_eight_rows<Z>(out + 4 * size_t(k), stride, rows, in + b, std::make_index_sequence<Z>());
-  for (; b + 4 <= blocks; b += 4, k += 4 * Z)
-    widen_four_rows<Z>(out + 4 * size_t(k), stride, rows, in + b, std::make_index_sequence<Z>());
+  int32_t k = head + Z * Blocks(out + 4 * size_t(head), stride, rows, in, (count - head) / Z);
   for (; k < count; ++k)
     put_column(out + 4 * size_t(k), stride, rows, in[(k - head) / Z]);
-}
-
-template <int Z>
-__attribute__((target("avx2"))) void widen_rows_avx2(
-    uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
-{
-  widen_rows_body<Z, true>(out, stride, rows, in, count, phase);
 }
 
 template <int Z>
@@ -171,9 +183,9 @@ void widen_rows_fixed(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32
 {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2)
-    widen_rows_avx2<Z>(out, stride, rows, in, count, phase);
+    widen_rows_body<Z, widen_blocks_avx2<Z>>(out, stride, rows, in, count, phase);
   else
-    widen_rows_body<Z, false>(out, stride, rows, in, count, phase);
+    widen_rows_body<Z, widen_blocks_sse2<Z>>(out, stride, rows, in, count, phase);
 }
 
 // Widens for factors 2 to 5; false leaves the rows to the general path.
