@@ -8,6 +8,7 @@
 
 #include "platform/gdi/row_copy.h"
 #include "platform/gdi/stretch_axis.h"
+#include "platform/gdi/vector_width.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,8 +182,7 @@ void widen_rows_body(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_
 template <int Z>
 void widen_rows_fixed(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
 {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
+  if (vector_width() == VectorWidth::Avx2)
     widen_rows_body<Z, widen_blocks_avx2<Z>>(out, stride, rows, in, count, phase);
   else
     widen_rows_body<Z, widen_blocks_sse2<Z>>(out, stride, rows, in, count, phase);

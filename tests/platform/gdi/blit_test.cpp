@@ -1,6 +1,7 @@
 #include "gdi_test_support.h"
 
 #include "platform/gdi/stats.h"
+#include "platform/gdi/vector_width.h"
 
 #include <bitset>
 #include <climits>
@@ -164,10 +165,24 @@ void expect_stretch(const Canvas& target, const Source& source, const StretchCas
 class StretchTest : public testing::TestWithParam<Format> {
 };
 
+void check_random_stretches(Format format);
+
 TEST_P(StretchTest, MatchesPerPixelReferenceOnRandomCases)
 {
-  RandomStretch make { std::mt19937(1234 + unsigned(GetParam())) };
-  Canvas target(GetParam(), TW, TH);
+  for (gdi::VectorWidth width : { gdi::VectorWidth::Sse2, gdi::VectorWidth::Avx2 }) {
+    SCOPED_TRACE(width == gdi::VectorWidth::Sse2 ? "SSE2" : "AVX2 where the processor has it");
+    gdi::limit_vector_width(width);
+    check_random_stretches(GetParam());
+    gdi::limit_vector_width(gdi::VectorWidth::Avx2);
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+void check_random_stretches(Format format)
+{
+  RandomStretch make { std::mt19937(1234 + unsigned(format)) };
+  Canvas target(format, TW, TH);
   for (SourceKind kind : all_sources) {
     Source source(kind, target.dc(), SW, SH, make.random);
     for (int round = 0; round < 60; ++round) {
@@ -190,7 +205,7 @@ TEST_P(StretchTest, MatchesPerPixelReferenceOnRandomCases)
       if (clip)
         DeleteObject(clip);
       expect_stretch(target, source, c, mask, before, gdi::pixels_written());
-      if (HasFatalFailure())
+      if (testing::Test::HasFatalFailure())
         return;
     }
   }
