@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Installing needs root (or sudo); nothing is installed when all are present.
+# Further packages can be named as arguments (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
   llvm
+  "$@"
 )
 
 missing=()

@@ -158,7 +158,7 @@ bool Parser::read_key_header(std::string_view line)
       break;
     remaining.remove_prefix(separator + 1);
   }
-  m_tree.create(path, time);
+  m_tree.load_key(path, time);
   m_key = std::move(path);
   m_key_time = time;
   return true;

@@ -125,4 +125,17 @@ bool Tree::create(const KeyPath& path, int64_t now)
   return created;
 }
 
+void Tree::load_key(const KeyPath& path, int64_t time)
+{
+  Key* key = &m_root;
+  bool created = false;
+  for (const std::u16string& name : path) {
+    int64_t kept = key->modified();
+    Key* subkey = &key->ensure_subkey(name, time, created);
+    key->set_modified(kept);
+    key = subkey;
+  }
+  key->set_modified(time);
+}
+
 }

@@ -45,6 +45,8 @@ public:
   // Returns the subkey, creating it when missing; `created` tells which.
   Key& ensure_subkey(std::u16string_view name, int64_t now, bool& created);
 
+  void set_modified(int64_t time) { m_modified = time; }
+
   const Value* find_value(std::u16string_view name) const;
   // Both touch the key's time only when they change something.
   void set_value(std::u16string_view name, DWORD type, std::vector<uint8_t> data, int64_t now);
@@ -68,6 +70,9 @@ public:
   Key* find(const KeyPath& path);
   // Creates the key and any missing key above it; returns whether the key itself was new.
   bool create(const KeyPath& path, int64_t now);
+  // For reading a file: the key gets the file's time for it; keys created
+  // above it get that time too, and keys that exist keep theirs.
+  void load_key(const KeyPath& path, int64_t time);
 
 private:
   Key m_root;

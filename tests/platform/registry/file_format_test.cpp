@@ -165,3 +165,33 @@ TEST(RegistryFormat, EveryTornFileIsRejected)
 }
 
 }
+
+namespace {
+
+// Each key keeps the time its own line gives, whatever order the keys come
+// in; a key that only appears in a longer path takes that path's time.
+TEST(RegistryFormat, KeysKeepTheTimesTheFileGivesThem)
+{
+  registry::ParseResult result = registry::parse_registry("WINE REGISTRY Version 2\n"
+                                                          "[A\\\\B\\\\C] 30\n"
+                                                          "[A] 10\n"
+                                                          "[A\\\\B\\\\D] 40\n"
+                                                          "\"v\"=dword:00000001\n");
+  ASSERT_TRUE(result.tree) << result.reason;
+  const registry::Tree& tree = *result.tree;
+  struct Stamp {
+    registry::KeyPath path;
+    int64_t time;
+  };
+  const Stamp stamps[] = { { { u"A" }, 10 }, { { u"A", u"B" }, 30 }, { { u"A", u"B", u"C" }, 30 },
+    { { u"A", u"B", u"D" }, 40 } };
+  for (const Stamp& stamp : stamps) {
+    const registry::Key* key = tree.find(stamp.path);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->modified(), stamp.time) << stamp.path.size();
+  }
+  std::string written = registry::write_registry(tree);
+  EXPECT_EQ(registry::write_registry(*registry::parse_registry(written).tree), written);
+}
+
+}
