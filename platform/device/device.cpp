@@ -18,7 +18,7 @@ struct DeviceState {
   Framebuffer framebuffer;
   std::vector<uint8_t> pixels;
   std::filesystem::path folder;
-  uint32_t now { 0 };
+  Milliseconds now { 0 };
   bool running { false };
 };
 
@@ -101,15 +101,15 @@ void configure(const DeviceConfig& config)
 const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().framebuffer; }
 const std::filesystem::path& folder() { return running_device().folder; }
-uint32_t now_ms() { return running_device().now; }
+Milliseconds now_ms() { return running_device().now; }
+uint32_t tick_count() { return uint32_t(now_ms()); }
 
-uint32_t time_after(uint32_t from, uint32_t ms)
+Milliseconds time_after(Milliseconds from, Milliseconds ms)
 {
-  uint64_t sum = uint64_t(from) + ms;
-  return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(sum);
+  return ms > std::numeric_limits<Milliseconds>::max() - from ? std::numeric_limits<Milliseconds>::max() : from + ms;
 }
 
-void advance_time_to(uint32_t ms)
+void advance_time_to(Milliseconds ms)
 {
   DeviceState& device = running_device();
   if (ms > device.now)
@@ -118,7 +118,7 @@ void advance_time_to(uint32_t ms)
 
 void set_input_source(InputSource* source) { input_source() = source; }
 
-bool wait_for_input(std::optional<uint32_t> deadline_ms)
+bool wait_for_input(std::optional<Milliseconds> deadline_ms)
 {
   running_device();
   if (InputSource* source = input_source()) {

@@ -43,12 +43,15 @@ Framebuffer& screen();
 // The device folder that stands for the device's file system.
 const std::filesystem::path& folder();
 
-// Device time in milliseconds since the device came up.
-uint32_t now_ms();
+// Device time in milliseconds since the device came up. It is counted in 64
+// bits, so deadlines never wrap; what programs see of it (GetTickCount, the
+// time of a message) is its low 32 bits, which wrap as on the device.
+using Milliseconds = uint64_t;
+Milliseconds now_ms();
+uint32_t tick_count();
 
-// Device time `ms` milliseconds after `from`. Device time stops at the end of
-// its 32-bit range instead of wrapping, so this does too.
-uint32_t time_after(uint32_t from, uint32_t ms);
+// Device time `ms` milliseconds after `from`, stopping at the end of the range.
+Milliseconds time_after(Milliseconds from, Milliseconds ms);
 
 // What the platform's message loop does when it has nothing to retrieve:
 // the device runs its input source until input has been delivered to the
@@ -56,7 +59,7 @@ uint32_t time_after(uint32_t from, uint32_t ms);
 // when input was delivered, false when the deadline passed. When the input
 // source has nothing more to give while a program waits, the device ends the
 // process with a message (a scripted session ended too early).
-bool wait_for_input(std::optional<uint32_t> deadline_ms);
+bool wait_for_input(std::optional<Milliseconds> deadline_ms);
 
 // The input source: the headless backend replays a script through it.
 class InputSource {
@@ -64,7 +67,7 @@ public:
   virtual ~InputSource() = default;
   // Runs input until some was delivered (return true) or time reached the
   // deadline (return false). Returns std::nullopt when it has no more input.
-  virtual std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) = 0;
+  virtual std::optional<bool> run_until_input(std::optional<Milliseconds> deadline_ms) = 0;
   // What the device prints when the source has run out while a program waits.
   virtual std::string exhausted_message() const
   {
@@ -74,6 +77,6 @@ public:
 void set_input_source(InputSource* source);
 
 // Advances device time (used by the input source; never moves backwards).
-void advance_time_to(uint32_t ms);
+void advance_time_to(Milliseconds ms);
 
 }

@@ -17,7 +17,7 @@ DWORD GetLastError() { return last_error(); }
 
 void SetLastError(DWORD error) { last_error() = error; }
 
-DWORD GetTickCount() { return device::now_ms(); }
+DWORD GetTickCount() { return device::tick_count(); }
 
 int lstrlenW(LPCWSTR text) { return int(kernel::wide_view(text).size()); }
 

@@ -28,7 +28,7 @@ void draw_start(Canvas& bar)
 
 }
 
-Canvas draw_task_bar(int width, uint32_t device_ms)
+Canvas draw_task_bar(int width, uint64_t device_ms)
 {
   Canvas bar(width, TASK_BAR_HEIGHT, TASK_BAR_COLOR);
   draw_start(bar);

@@ -9,12 +9,12 @@ constexpr uint32_t MS_PER_MINUTE = 60 * 1000;
 
 }
 
-uint32_t minute_of_day(uint32_t device_ms)
+uint32_t minute_of_day(uint64_t device_ms)
 {
-  return (START_MINUTE + device_ms / MS_PER_MINUTE) % MINUTES_PER_DAY;
+  return uint32_t((START_MINUTE + device_ms / MS_PER_MINUTE) % MINUTES_PER_DAY);
 }
 
-std::string clock_text(uint32_t device_ms)
+std::string clock_text(uint64_t device_ms)
 {
   uint32_t minute = minute_of_day(device_ms);
   std::string minutes = std::to_string(minute % 60);

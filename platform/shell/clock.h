@@ -8,9 +8,9 @@
 namespace shell {
 
 // Minutes since midnight at this device time.
-uint32_t minute_of_day(uint32_t device_ms);
+uint32_t minute_of_day(uint64_t device_ms);
 
 // "9:00", "13:05": hours without a leading zero, 24-hour.
-std::string clock_text(uint32_t device_ms);
+std::string clock_text(uint64_t device_ms);
 
 }

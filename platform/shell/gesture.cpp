@@ -58,7 +58,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  uint32_t deadline = device::time_after(device::now_ms(), HOLD_TIME_MS);
+  device::Milliseconds deadline = device::time_after(device::now_ms(), HOLD_TIME_MS);
   for (;;) {
     if (examine_stylus(*info) == Stylus::Released)
       return 0;

@@ -12,7 +12,7 @@ namespace shell {
 Canvas draw_today_page(int width, int height);
 
 // The task bar: the Start flag at the left, the clock at the right.
-Canvas draw_task_bar(int width, uint32_t device_ms);
+Canvas draw_task_bar(int width, uint64_t device_ms);
 
 // The input-panel button: a small keyboard.
 Canvas draw_input_panel_button();

@@ -72,7 +72,7 @@ LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LP
   case WM_PAINT: {
     RECT rect {};
     GetClientRect(window, &rect);
-    uint32_t now = device::now_ms();
+    device::Milliseconds now = device::now_ms();
     state().painted_minute = minute_of_day(now);
     paint_window(window, draw_task_bar(rect.right, now));
     return 0;

@@ -73,7 +73,7 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  queue().push(QueueKind::Posted, MSG { hWnd, Msg, wParam, lParam, device::now_ms(), stylus_point() });
+  queue().push(QueueKind::Posted, MSG { hWnd, Msg, wParam, lParam, device::tick_count(), stylus_point() });
   return TRUE;
 }
 

@@ -47,7 +47,7 @@ HWND keyboard_target()
 
 void queue_input(HWND target, UINT message, WPARAM wparam, LPARAM lparam)
 {
-  queue().push(QueueKind::Input, MSG { target, message, wparam, lparam, device::now_ms(), state().stylus });
+  queue().push(QueueKind::Input, MSG { target, message, wparam, lparam, device::tick_count(), state().stylus });
 }
 
 // WM_KEYDOWN and friends: repeat count 1, bit 29 while Alt is held, bit 30

@@ -14,7 +14,7 @@ bool take_quit(MSG* out, const MessageFilter& filter, Removal removal)
   MessageQueue& messages = queue();
   if (!messages.quit_pending() || !filter.accepts_window(nullptr) || !filter.accepts_message(WM_QUIT))
     return false;
-  *out = MSG { nullptr, WM_QUIT, WPARAM(messages.exit_code()), 0, device::now_ms(), stylus_point() };
+  *out = MSG { nullptr, WM_QUIT, WPARAM(messages.exit_code()), 0, device::tick_count(), stylus_point() };
   if (removal == Removal::Remove)
     messages.clear_quit();
   return true;
@@ -25,7 +25,7 @@ bool take_paint(MSG* out, const MessageFilter& filter)
   HWND window = window_needing_paint(filter);
   if (!window)
     return false;
-  *out = MSG { window, WM_PAINT, 0, 0, device::now_ms(), stylus_point() };
+  *out = MSG { window, WM_PAINT, 0, 0, device::tick_count(), stylus_point() };
   return true;
 }
 

@@ -40,7 +40,7 @@ bool TimerTable::take_due(MSG* out, const MessageFilter& filter, Removal removal
 {
   if (!filter.accepts_message(WM_TIMER))
     return false;
-  uint32_t now = device::now_ms();
+  device::Milliseconds now = device::now_ms();
   Timer* earliest = nullptr;
   for (Timer& timer : m_timers) {
     if (timer.due <= now && filter.accepts_window(timer.window) && (!earliest || timer.due < earliest->due))
@@ -48,13 +48,13 @@ bool TimerTable::take_due(MSG* out, const MessageFilter& filter, Removal removal
   }
   if (!earliest)
     return false;
-  *out = MSG { earliest->window, WM_TIMER, earliest->id, LPARAM(earliest->procedure), now, {} };
+  *out = MSG { earliest->window, WM_TIMER, earliest->id, LPARAM(earliest->procedure), device::tick_count(), {} };
   if (removal == Removal::Remove)
     earliest->due = device::time_after(now, earliest->interval);
   return true;
 }
 
-std::optional<uint32_t> TimerTable::next_deadline(const MessageFilter& filter) const
+std::optional<device::Milliseconds> TimerTable::next_deadline(const MessageFilter& filter) const
 {
   if (!filter.accepts_message(WM_TIMER))
     return std::nullopt;

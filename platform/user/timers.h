@@ -2,6 +2,7 @@
 // is then due again one interval later; expirations in between coalesce.
 #pragma once
 
+#include "platform/device/device.h"
 #include "platform/user/message_filter.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
   // The earliest due timer that the filter accepts, as a WM_TIMER message.
   bool take_due(MSG* out, const MessageFilter& filter, Removal removal);
   // The earliest deadline still to come among the timers the filter accepts.
-  std::optional<uint32_t> next_deadline(const MessageFilter& filter) const;
+  std::optional<device::Milliseconds> next_deadline(const MessageFilter& filter) const;
   void remove_window(HWND window);
   void clear() { m_timers.clear(); }
 
@@ -27,7 +28,7 @@ private:
     HWND window;
     UINT_PTR id;
     uint32_t interval;
-    uint32_t due;
+    device::Milliseconds due;
     TIMERPROC procedure;
   };
   std::vector<Timer> m_timers;

@@ -112,7 +112,7 @@ TEST_F(Interaction, EnterEndsTheRunAndLaterInputDrawsNothing)
 // activation; then the stylus is lifted.
 class DeactivationDuringTheHold final : public device::InputSource {
 public:
-  std::optional<bool> run_until_input(std::optional<uint32_t>) override
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
   {
     if (m_step++ == 0)
       user::activate_window(shell::home_screen_window());

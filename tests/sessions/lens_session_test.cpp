@@ -125,12 +125,15 @@ TEST_F(TapAndHoldSession, HoldingTheStylusStillEndsTheRun)
   EXPECT_EQ(compareScreens(session.shot("end.png"), session.shot("home.png")), "");
 }
 
-// Near the end of the device clock's range the hold time still has to pass.
-TEST_F(TapAndHoldSession, TouchLateInTheClocksRangeIsNoGestureYet)
+// Past the wrap of the 32-bit tick count a touch is still no gesture until
+// the hold time has passed, and a hold still ends the run.
+TEST_F(TapAndHoldSession, GesturesWorkPastTheTickCountsWrap)
 {
-  auto result = run("wait 2147483647\nwait 2147483647\ndown 80 90\nup\nshot late.png\nkey RETURN\n");
+  auto result = run("wait 2147483647\nwait 2147483647\nwait 2147483647\ndown 80 90\nup\nshot late.png\n"
+                    "down 50 60\nhold 1000\nshot end.png\nup\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectLensAt("late.png", 80, 90);
+  EXPECT_EQ(compareScreens(session.shot("end.png"), session.shot("home.png")), "");
 }
 
 TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)

@@ -17,7 +17,7 @@ constexpr int CHILD_WAITED_FOR_INPUT = 125;
 // which belongs to the first.
 class SecondInstanceInput final : public device::InputSource {
 public:
-  std::optional<bool> run_until_input(std::optional<uint32_t>) override
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
   {
     std::fprintf(stderr, "vitrelo-device: the second instance waited for input and was ended\n");
     _exit(CHILD_WAITED_FOR_INPUT);

@@ -66,7 +66,7 @@ int Runner::run()
   return m_exit_code;
 }
 
-std::optional<bool> Runner::run_until_input(std::optional<uint32_t> deadline_ms)
+std::optional<bool> Runner::run_until_input(std::optional<device::Milliseconds> deadline_ms)
 {
   for (;;) {
     if (!pass_pending_time(deadline_ms))
@@ -207,16 +207,16 @@ void Runner::take_shot(const Event& event)
 
 // Passes what is left of a hold or wait, up to the deadline; false when the
 // deadline came first (the rest is kept for later).
-bool Runner::pass_pending_time(std::optional<uint32_t> deadline_ms)
+bool Runner::pass_pending_time(std::optional<device::Milliseconds> deadline_ms)
 {
   if (m_pending_ms == 0)
     return true;
-  uint32_t now = device::now_ms();
-  uint32_t target = device::time_after(now, m_pending_ms);
+  device::Milliseconds now = device::now_ms();
+  device::Milliseconds target = device::time_after(now, m_pending_ms);
   bool reached_deadline = deadline_ms && *deadline_ms < target;
-  uint32_t until = reached_deadline ? std::max(now, *deadline_ms) : target;
+  device::Milliseconds until = reached_deadline ? std::max(now, *deadline_ms) : target;
   device::advance_time_to(until);
-  m_pending_ms = target - until;
+  m_pending_ms = uint32_t(target - until);
   shell::refresh_clock();
   if (m_phase != Phase::ProgramRunning)
     user::dispatch_pending();

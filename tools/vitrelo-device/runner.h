@@ -22,7 +22,7 @@ public:
   // 0 when it never ran.
   int run();
 
-  std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) override;
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds> deadline_ms) override;
   std::string exhausted_message() const override;
 
 private:
@@ -35,7 +35,7 @@ private:
   void press_button(const Event& event);
   void launch(const Event* event, std::u16string command_line);
   void take_shot(const Event& event);
-  bool pass_pending_time(std::optional<uint32_t> deadline_ms);
+  bool pass_pending_time(std::optional<device::Milliseconds> deadline_ms);
   [[noreturn]] void fail(const Event& event, const std::string& reason);
 
   std::vector<Event> m_events;

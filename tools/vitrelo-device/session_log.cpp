@@ -58,7 +58,8 @@ void SessionLog::note(std::string_view text)
 
 void SessionLog::write_line(std::string_view text)
 {
-  std::fprintf(m_stream, "%u ms: %.*s\n", unsigned(device::now_ms()), int(text.size()), text.data());
+  std::fprintf(m_stream, "%llu ms: %.*s\n", static_cast<unsigned long long>(device::now_ms()), int(text.size()),
+      text.data());
 }
 
 }

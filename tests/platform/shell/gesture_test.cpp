@@ -23,7 +23,7 @@ class TimedInputSource final : public device::InputSource {
 public:
   explicit TimedInputSource(std::vector<TimedInput> inputs) : m_inputs(std::move(inputs)) { }
 
-  std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) override
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds> deadline_ms) override
   {
     if (m_next == m_inputs.size() || (deadline_ms && *deadline_ms < m_inputs[m_next].at_ms)) {
       if (!deadline_ms)

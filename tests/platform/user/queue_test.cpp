@@ -2,6 +2,8 @@
 // GetMessageW waits on the device.
 #include "user_fixture.h"
 
+#include "platform/win32/kernel.h"
+
 #include <optional>
 #include <string>
 
@@ -145,7 +147,7 @@ TEST_F(UserTest, FiltersSelectByWindowAndRange)
 // Gives one stylus tap when asked, or lets time reach the deadline.
 class ScriptedInput : public device::InputSource {
 public:
-  std::optional<bool> run_until_input(std::optional<uint32_t> deadline_ms) override
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds> deadline_ms) override
   {
     deadlines.push_back(deadline_ms);
     if (taps_left > 0) {
@@ -159,7 +161,7 @@ public:
     return false;
   }
   int taps_left { 0 };
-  std::vector<std::optional<uint32_t>> deadlines;
+  std::vector<std::optional<device::Milliseconds>> deadlines;
 };
 
 TEST_F(UserTest, GetMessageWaitsForInputOrTheNextTimer)
@@ -173,12 +175,12 @@ TEST_F(UserTest, GetMessageWaitsForInputOrTheNextTimer)
   EXPECT_EQ(msg.message, UINT(WM_LBUTTONDOWN));
   EXPECT_EQ(msg.hwnd, window);
 
-  uint32_t start = device::now_ms();
+  device::Milliseconds start = device::now_ms();
   SetTimer(window, 7, 250, nullptr);
   ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, UINT(WM_TIMER));
   EXPECT_EQ(msg.wParam, WPARAM(7));
-  EXPECT_EQ(input.deadlines.back(), std::optional<uint32_t>(start + 250));
+  EXPECT_EQ(input.deadlines.back(), std::optional<device::Milliseconds>(start + 250));
   EXPECT_EQ(msg.time, start + 250);
 
   PostQuitMessage(9);
@@ -212,16 +214,24 @@ TEST_F(UserTest, TimerCallbackRunsOnDispatchAndKillStopsTheTimer)
   EXPECT_FALSE(KillTimer(window, 4));
 }
 
-// Near the end of device time a timer still waits; it does not fire at once.
-TEST_F(UserTest, TimerLateInTheClocksRangeWaitsItsInterval)
+// Device time runs on past the 32-bit tick count, which wraps as on the
+// device: a timer set just before the wrap waits its interval, then repeats.
+TEST_F(UserTest, TimersKeepTheirIntervalAcrossTheTickCountsWrap)
 {
   HWND window = make_window({ 0, 0, 100, 100 });
-  device::advance_time_to(0xFFFFFFFFu - 50);
+  constexpr device::Milliseconds WRAP = 0x100000000;
+  device::advance_time_to(WRAP - 50);
   SetTimer(window, 3, 100, nullptr);
   MSG msg {};
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-  device::advance_time_to(0xFFFFFFFFu - 1);
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  for (device::Milliseconds due : { WRAP + 50, WRAP + 150 }) {
+    device::advance_time_to(due - 1);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << due;
+    device::advance_time_to(due);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << due;
+    EXPECT_EQ(msg.message, UINT(WM_TIMER));
+    EXPECT_EQ(msg.time, DWORD(due - WRAP));
+    EXPECT_EQ(GetTickCount(), DWORD(due - WRAP));
+  }
 }
 
 TEST_F(UserTest, TranslateMessagePostsTheTypedCharacter)
