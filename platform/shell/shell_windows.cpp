@@ -156,6 +156,14 @@ HWND home_screen_window() { return state().home_screen; }
 HWND task_bar_window() { return state().task_bar; }
 HWND input_panel_button_window() { return state().input_panel_button; }
 
+void repaint_windows()
+{
+  const ShellState& shell = state();
+  for (HWND window : { shell.home_screen, shell.task_bar, shell.input_panel_button })
+    if (window)
+      UpdateWindow(window);
+}
+
 void refresh_clock()
 {
   ShellState& shell = state();

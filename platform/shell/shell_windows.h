@@ -19,6 +19,11 @@ HWND home_screen_window();
 HWND task_bar_window();          // none without the shell
 HWND input_panel_button_window(); // none without the shell
 
+// Paints what is invalid in the shell's windows now. The shell is a process
+// of its own on the device, so it repaints even while a program is busy in
+// a call that does not return to its message loop.
+void repaint_windows();
+
 // Invalidates the task bar when device time has reached another minute
 // since it was painted, so its clock is repainted.
 void refresh_clock();

@@ -5,6 +5,8 @@
 #include "tests/support/lens_reference.h"
 #include "tests/support/session.h"
 
+#include "platform/shell/layout.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -151,6 +153,24 @@ TEST(KeySession, KeysDoNothingOutsideTapAndHoldMode)
   auto result = session.run("shot home.png\nlaunch\nkey RIGHT\nkey RETURN\nshot keys.png\nup\n", { "--no-shell" });
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(compareScreens(session.shot("keys.png"), session.shot("home.png")), "");
+}
+
+}
+
+namespace {
+
+// The shell repaints on its own: when the run ends while the program waits
+// for the hold gesture, the task bar it shows again is painted at once.
+TEST(ShellSession, TaskBarShownDuringTheGestureWaitIsPainted)
+{
+  Session session("task-bar-in-gesture-wait");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  auto result = session.run("shot home.png\nlaunch\ndown 120 40\ndeactivate\nshot during.png\nup\n", {});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  device::Image home = session.shot("home.png"), during = session.shot("during.png");
+  size_t bar_bytes = size_t(home.width) * 3 * shell::TASK_BAR_HEIGHT;
+  ASSERT_EQ(during.rgb.size(), home.rgb.size());
+  EXPECT_TRUE(std::equal(home.rgb.begin(), home.rgb.begin() + ptrdiff_t(bar_bytes), during.rgb.begin()));
 }
 
 }

@@ -200,6 +200,7 @@ void Runner::launch(const Event* event, std::u16string command_line)
 
 void Runner::take_shot(const Event& event)
 {
+  shell::repaint_windows();
   std::string error = device::write_image_file(device::screen(), event.file);
   if (!error.empty())
     fail(event, "cannot write the screenshot: " + error);
