@@ -8,6 +8,7 @@
 #include "platform/user/retrieval.h"
 #include "platform/user/text.h"
 #include "platform/user/timers.h"
+#include "platform/user/window_ops.h"
 #include "platform/user/window_tree.h"
 
 namespace user {
@@ -133,8 +134,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
   if (!window)
     return 0;
   switch (Msg) {
-  case WM_CLOSE:
-    DestroyWindow(hWnd);
+  case WM_CLOSE: // in the procedure of the window's own process
+    if (!window->destroying)
+      destroy_window(hWnd);
     return 0;
   case WM_ERASEBKGND:
     return erase_with_class_brush(hWnd, reinterpret_cast<HDC>(wParam));

@@ -21,12 +21,15 @@ gdi::IntRect initial_rect(bool child, int x, int y, int width, int height)
     x = 0;
     y = child ? 0 : TASK_BAR_HEIGHT;
   }
+  int64_t right = int64_t(x) + std::max(width, 0), bottom = int64_t(y) + std::max(height, 0);
   if (width == CW_USEDEFAULT) {
+    // A default size: nothing for a child; for a top-level window the
+    // screen's width, and down to the bottom of the screen.
     const device::DeviceConfig& config = device::config();
-    width = child ? 0 : config.width;
-    height = child ? 0 : config.height - y;
+    right = child ? x : int64_t(x) + config.width;
+    bottom = child ? y : std::max<int64_t>(config.height, y);
   }
-  return clamped_rect(x, y, int64_t(x) + std::max(width, 0), int64_t(y) + std::max(height, 0));
+  return clamped_rect(x, y, right, bottom);
 }
 
 HWND new_window(const WindowClass& window_class, DWORD ex_style, DWORD style, HWND parent, Window** out)
@@ -65,7 +68,7 @@ bool validate_parent(DWORD style, HWND parent)
 
 void send_placement_messages(HWND handle, const gdi::IntRect& rect)
 {
-  SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+  SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.width(), rect.height()));
   if (tree().find(handle))
     SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
 }
@@ -133,7 +136,8 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
   tree().link(handle, ZPlace::Top);
 
   gdi::IntRect rect = window->rect;
-  CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, rect.bottom - rect.top, rect.right - rect.left,
+  CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, Window::saturated(rect.height()),
+    Window::saturated(rect.width()),
     rect.top, rect.left, LONG(dwStyle), lpWindowName, lpClassName, dwExStyle };
   if (SendMessageW(handle, WM_CREATE, 0, LPARAM(&create)) == -1) {
     destroy_window(handle);
@@ -152,6 +156,12 @@ BOOL DestroyWindow(HWND hWnd)
   Window* window = tree().find(hWnd);
   if (!window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  // Only the process that made a window may destroy it (a program cannot
+  // take the shell's windows away); WM_CLOSE reaches the owner's procedure.
+  if (window->process != current_process()) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   if (window->destroying)

@@ -4,7 +4,9 @@
 #include "platform/gdi/region.h"
 #include "platform/win32/user.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,15 @@ struct Window {
   bool is_child() const { return style & WS_CHILD; }
   bool has_visible_style() const { return style & WS_VISIBLE; }
   bool is_enabled() const { return !(style & WS_DISABLED); }
-  int32_t width() const { return rect.right - rect.left; }
-  int32_t height() const { return rect.bottom - rect.top; }
-  gdi::IntRect client_rect() const { return { 0, 0, width(), height() }; }
+  // 64 bits: a window may span the whole 32-bit plane.
+  int64_t width() const { return rect.width(); }
+  int64_t height() const { return rect.height(); }
+  gdi::IntRect client_rect() const { return { 0, 0, saturated(width()), saturated(height()) }; }
+
+  static int32_t saturated(int64_t value)
+  {
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  }
 };
 
 inline RECT to_rect(const gdi::IntRect& r) { return RECT { r.left, r.top, r.right, r.bottom }; }

@@ -78,7 +78,7 @@ void move_window(HWND handle, const gdi::IntRect& rect, Repaint repaint)
   if (!window || window->rect == rect)
     return;
   bool moved = window->rect.left != rect.left || window->rect.top != rect.top;
-  bool resized = window->width() != rect.right - rect.left || window->height() != rect.bottom - rect.top;
+  bool resized = window->width() != rect.width() || window->height() != rect.height();
   Exposure exposure;
   exposure.skip_subtree(handle);
   window->rect = rect;
@@ -90,7 +90,7 @@ void move_window(HWND handle, const gdi::IntRect& rect, Repaint repaint)
   if (moved)
     SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
   if (resized && tree().find(handle))
-    SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+    SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.width(), rect.height()));
 }
 
 void destroy_window(HWND handle)

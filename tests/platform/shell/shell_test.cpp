@@ -102,7 +102,9 @@ TEST(ShellWindows, FullScreenShowsAndHidesTheBarsWithoutTakingTheActivation)
     EXPECT_EQ(bool(IsWindowVisible(button)), test.button_visible);
     EXPECT_EQ(GetActiveWindow(), program);
   }
+  user::set_current_process(1); // the program ends its window
   DestroyWindow(program);
+  user::set_current_process(0);
   EXPECT_FALSE(SHFullScreen(program, SHFS_HIDETASKBAR));
   EXPECT_TRUE(IsWindowVisible(task_bar));
 }

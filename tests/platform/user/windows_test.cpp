@@ -3,6 +3,7 @@
 
 #include "platform/win32/gdi.h"
 
+#include <climits>
 #include <functional>
 
 namespace usertest {
@@ -51,6 +52,26 @@ TEST_F(UserTest, DefaultPlacementLiesBelowTheTaskBar)
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(logged_messages(window),
       (std::vector<UINT> { WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS }));
+}
+
+// A default size below a given top reaches down to the bottom of the screen,
+// however far above or below the screen that top is.
+TEST_F(UserTest, DefaultSizeBelowAnyTopIsDefined)
+{
+  const struct {
+    int top;
+    LONG bottom;
+  } cases[] = { { 100, 320 }, { 400, 400 }, { INT_MIN, 320 }, { INT_MAX, INT_MAX } };
+  for (const auto& c : cases) {
+    HWND window = CreateWindowExW(0, TEST_CLASS, u"", 0, 0, c.top, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+        nullptr, nullptr);
+    RECT rect {};
+    ASSERT_TRUE(GetWindowRect(window, &rect)) << c.top;
+    EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(rect.bottom, c.bottom) << c.top;
+    EXPECT_EQ(rect.right, 240);
+    DestroyWindow(window);
+  }
 }
 
 TEST_F(UserTest, CreationRefusedByTheProcedureDestroysTheWindow)
@@ -196,6 +217,20 @@ TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
   MSG msg {};
   EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, PM_REMOVE))
       << "its quit request and thread messages went too";
+}
+
+// Only the process that made a window may destroy it; WM_CLOSE, which the
+// owner's procedure handles, still closes it.
+TEST_F(UserTest, AnotherProcessCannotDestroyAWindowButMayCloseIt)
+{
+  HWND window = make_window({ 0, 0, 10, 10 });
+  user::set_current_process(7);
+  EXPECT_FALSE(DestroyWindow(window));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(IsWindow(window));
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  user::set_current_process(0);
 }
 
 }
