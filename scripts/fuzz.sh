@@ -4,7 +4,7 @@
 # starting from the seeds in fuzz/seeds/<target>. Findings are written to
 # out/fuzz/<target>/ and end the run with a non-zero exit.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image, gdi
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image, gdi, user
 set -euo pipefail
 
 usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -15,7 +15,7 @@ seconds="${1:-60}"
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script registry image gdi)
+[ ${#targets[@]} -gt 0 ] || targets=(script registry image gdi user)
 
 "$root/scripts/setup.sh" clang libclang-rt-14-dev
 build="$root/build/fuzz"
