@@ -104,8 +104,17 @@ void fill(const Surface& s, const IntRect& r, uint32_t native)
 template <typename Pixel>
 void fill_words(const Surface& s, const IntRect& r, uint32_t native)
 {
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    std::fill_n(reinterpret_cast<Pixel*>(s.row(y)) + r.left, r.right - r.left, Pixel(native));
+  if (r.empty())
+    return;
+  Pixel pixel = Pixel(native);
+  uint8_t* row = s.row(r.top) + sizeof(Pixel) * size_t(r.left);
+  if (r.right - r.left == 1) { // a vertical line, such as an outline's side
+    for (int32_t y = r.top; y < r.bottom; ++y, row += s.stride)
+      std::memcpy(row, &pixel, sizeof pixel);
+    return;
+  }
+  for (int32_t y = r.top; y < r.bottom; ++y, row += s.stride)
+    std::fill_n(reinterpret_cast<Pixel*>(row), r.right - r.left, pixel);
 }
 
 void fill_bytes(const Surface& s, const IntRect& r, uint32_t native)
