@@ -10,6 +10,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -204,9 +205,15 @@ void end_run()
   current.windows.clear();
   current.calls = 0;
   // The program's windows are gone and the shell's are there.
-  if (FindWindowW(FUZZ_CLASS, nullptr) || !IsWindow(FindWindowW(u"DesktopExplorerWindow", nullptr))
-      || !IsWindow(FindWindowW(u"HHTaskBar", nullptr)))
+  for (const WCHAR* shell_class : { u"DesktopExplorerWindow", u"HHTaskBar", u"MS_SIPBUTTON" })
+    if (!IsWindow(FindWindowW(shell_class, nullptr))) {
+      std::fprintf(stderr, "a shell window is gone\n");
+      __builtin_trap();
+    }
+  if (FindWindowW(FUZZ_CLASS, nullptr)) {
+    std::fprintf(stderr, "a program window outlived its program\n");
     __builtin_trap();
+  }
 }
 
 }

@@ -45,6 +45,13 @@ void paint_window(HWND window, const Canvas& picture)
   EndPaint(window, &paint);
 }
 
+// The shell's windows last as long as the device: a WM_CLOSE that a program
+// sends them is ignored; everything else is handled as by any window.
+LRESULT shell_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   switch (message) {
@@ -62,7 +69,7 @@ LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam,
       SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return 0;
   default:
-    return DefWindowProcW(window, message, wParam, lParam);
+    return shell_default(window, message, wParam, lParam);
   }
 }
 
@@ -80,7 +87,7 @@ LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LP
   case WM_ERASEBKGND:
     return 1;
   default:
-    return DefWindowProcW(window, message, wParam, lParam);
+    return shell_default(window, message, wParam, lParam);
   }
 }
 
@@ -93,7 +100,7 @@ LRESULT CALLBACK input_panel_button_procedure(HWND window, UINT message, WPARAM 
   case WM_ERASEBKGND:
     return 1;
   default:
-    return DefWindowProcW(window, message, wParam, lParam);
+    return shell_default(window, message, wParam, lParam);
   }
 }
 

@@ -193,3 +193,17 @@ TEST(ShellButtons, AFreshDeviceGetsItsButtonKeysAndKeepsChangedOnes)
 }
 
 }
+
+namespace {
+
+// A program cannot close the shell's windows.
+TEST(ShellWindows, IgnoreWmClose)
+{
+  testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
+  for (HWND window : { shell::home_screen_window(), shell::task_bar_window(), shell::input_panel_button_window() }) {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window));
+  }
+}
+
+}
