@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for SECONDS (default 60),
-# starting from the seeds in fuzz/seeds/<target>. Findings are written to
+# starting from the seeds in fuzz/seeds/<target> (for resources: the
+# program's own compiled resources). Findings are written to
 # out/fuzz/<target>/ and end the run with a non-zero exit.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image, gdi, user
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image,
+#                                           resources, gdi, user
 set -euo pipefail
 
-usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
 case "${1:-}" in -h|--help) usage; exit 0 ;; esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +17,7 @@ seconds="${1:-60}"
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script registry image gdi user)
+[ ${#targets[@]} -gt 0 ] || targets=(script registry image resources gdi user)
 
 "$root/scripts/setup.sh" clang libclang-rt-14-dev
 build="$root/build/fuzz"
@@ -28,9 +30,14 @@ for target in "${targets[@]}"; do
   [ -x "$build/fuzz/fuzz_$target" ] || { echo "fuzz: no target '$target'" >&2; exit 2; }
   out="$root/out/fuzz/$target"
   mkdir -p "$out/corpus"
+  seeds="$root/fuzz/seeds/$target"
+  if [ "$target" = resources ]; then
+    seeds="$out/seeds"
+    mkdir -p "$seeds" && cp "$build/res/vitrelo.res" "$seeds/"
+  fi
   echo "fuzz: $target for ${seconds} s (findings in $out)"
   (cd "$out" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-    corpus "$root/fuzz/seeds/$target") >"$out/log.txt" 2>&1 || { status=1; echo "fuzz: $target found a fault, see $out/log.txt" >&2; }
+    corpus "$seeds") >"$out/log.txt" 2>&1 || { status=1; echo "fuzz: $target found a fault, see $out/log.txt" >&2; }
   grep -E "stat::number_of_executed_units|stat::new_units_added" "$out/log.txt" | sed "s/^/fuzz: $target: /" || true
 done
 exit $status
