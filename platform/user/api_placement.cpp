@@ -33,7 +33,8 @@ bool shows_without_activation(int command)
 }
 
 // HWND_TOP, HWND_BOTTOM, HWND_TOPMOST and HWND_NOTOPMOST; a window handle
-// puts the window just below that sibling.
+// puts the window just below that sibling. A top-level window that goes to
+// the bottom loses its topmost status.
 void change_z_order(HWND handle, Window& window, HWND insert_after)
 {
   Exposure exposure;
@@ -44,6 +45,10 @@ void change_z_order(HWND handle, Window& window, HWND insert_after)
     }
     tree().link(handle, ZPlace::Top);
   } else if (insert_after == HWND_BOTTOM) {
+    if (!window.parent && (window.ex_style & WS_EX_TOPMOST)) {
+      window.ex_style &= ~DWORD(WS_EX_TOPMOST);
+      tree().touch();
+    }
     tree().link(handle, ZPlace::Bottom);
   } else if (insert_after == HWND_TOP) {
     tree().link(handle, ZPlace::Top);

@@ -55,7 +55,10 @@ HWND new_window(const WindowClass& window_class, DWORD ex_style, DWORD style, HW
 
 bool validate_parent(DWORD style, HWND parent)
 {
-  if (parent && !tree().find(parent)) {
+  // A window on its way out takes no new children or owned windows: they
+  // would outlive it with a parent or owner that no longer exists.
+  const Window* found = parent ? tree().find(parent) : nullptr;
+  if (parent && (!found || found->destroying)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }

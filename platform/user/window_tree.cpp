@@ -84,6 +84,14 @@ void WindowTree::link_below(HWND handle, HWND above)
     return;
   }
   std::vector<HWND>& list = siblings_of(*window);
+  if (std::find(list.begin(), list.end(), above) == list.end()) {
+    link(handle, ZPlace::Top);
+    return;
+  }
+  // Topmost windows come first: a top-level window takes the topmost
+  // status of the window it goes under, so the order stays banded.
+  if (!window->parent)
+    window->ex_style = (window->ex_style & ~DWORD(WS_EX_TOPMOST)) | (sibling->ex_style & WS_EX_TOPMOST);
   auto current = std::find(list.begin(), list.end(), handle);
   if (current != list.end())
     list.erase(current);

@@ -219,6 +219,58 @@ TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
       << "its quit request and thread messages went too";
 }
 
+// Topmost windows stay above the others whatever SetWindowPos is asked: a
+// window put under another takes its topmost status, and a topmost window
+// sent to the bottom loses it.
+TEST_F(UserTest, ZOrderKeepsTopmostWindowsFirst)
+{
+  HWND bar = CreateWindowExW(WS_EX_TOPMOST, TEST_CLASS, u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+      nullptr);
+  HWND plain = make_window({ 0, 0, 10, 10 });
+  HWND other = make_window({ 0, 0, 10, 10 });
+  auto order = [] { return user::tree().top_level(); };
+  auto topmost = [](HWND w) { return (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  ASSERT_EQ(order().front(), bar);
+
+  SetWindowPos(plain, bar, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(topmost(plain));
+  EXPECT_EQ(order(), (std::vector<HWND> { bar, plain, other }));
+
+  SetWindowPos(bar, other, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(topmost(bar));
+  EXPECT_EQ(order(), (std::vector<HWND> { plain, other, bar }));
+
+  SetWindowPos(plain, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(topmost(plain));
+  EXPECT_EQ(order(), (std::vector<HWND> { other, bar, plain }));
+}
+
+HWND& created_while_dying()
+{
+  static HWND window = nullptr;
+  return window;
+}
+
+LRESULT CALLBACK parenting_while_dying(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  if (message == WM_NCDESTROY)
+    created_while_dying() = CreateWindowExW(0, TEST_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, hwnd, nullptr,
+        nullptr, nullptr);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// A window being destroyed takes no new child: it would outlive its parent.
+TEST_F(UserTest, NoChildIsBornToADyingWindow)
+{
+  register_class(u"Dying", parenting_while_dying);
+  HWND parent = CreateWindowExW(0, u"Dying", u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(parent);
+  created_while_dying() = HWND(1);
+  DestroyWindow(parent);
+  EXPECT_EQ(created_while_dying(), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 // Only the process that made a window may destroy it; WM_CLOSE, which the
 // owner's procedure handles, still closes it.
 TEST_F(UserTest, AnotherProcessCannotDestroyAWindowButMayCloseIt)
