@@ -123,7 +123,7 @@ int GetClipBox(HDC dc_handle, LPRECT box)
     IntRect bounds = target.clip->bounds();
     *box = {};
     auto back = [](int32_t value, int32_t origin) {
-      return LONG(std::clamp<int64_t>(int64_t(value) - origin, INT32_MIN, INT32_MAX));
+      return LONG(saturate(int64_t(value) - origin));
     };
     if (!target.clip->empty())
       *box = { back(bounds.left, target.origin_x), back(bounds.top, target.origin_y), back(bounds.right, target.origin_x),

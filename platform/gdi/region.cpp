@@ -169,11 +169,6 @@ void combine_rects(const Rects& a, const Rects& b, RegionOp op, Rects& out)
   }
 }
 
-int32_t saturate(int64_t value)
-{
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }
 
 IntRect intersect(const IntRect& a, const IntRect& b)

@@ -3,11 +3,19 @@
 // horizontally, and adjacent bands that could merge are merged.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace gdi {
+
+// A 64-bit coordinate brought into the 32-bit range.
+inline int32_t saturate(int64_t value)
+{
+  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 struct IntRect {
   int32_t left { 0 };

@@ -139,8 +139,8 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
   tree().link(handle, ZPlace::Top);
 
   gdi::IntRect rect = window->rect;
-  CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, Window::saturated(rect.height()),
-    Window::saturated(rect.width()),
+  CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, gdi::saturate(rect.height()),
+    gdi::saturate(rect.width()),
     rect.top, rect.left, LONG(dwStyle), lpWindowName, lpClassName, dwExStyle };
   if (SendMessageW(handle, WM_CREATE, 0, LPARAM(&create)) == -1) {
     destroy_window(handle);

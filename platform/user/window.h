@@ -4,9 +4,7 @@
 #include "platform/gdi/region.h"
 #include "platform/win32/user.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,12 +43,7 @@ struct Window {
   // 64 bits: a window may span the whole 32-bit plane.
   int64_t width() const { return rect.width(); }
   int64_t height() const { return rect.height(); }
-  gdi::IntRect client_rect() const { return { 0, 0, saturated(width()), saturated(height()) }; }
-
-  static int32_t saturated(int64_t value)
-  {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-  }
+  gdi::IntRect client_rect() const { return { 0, 0, gdi::saturate(width()), gdi::saturate(height()) }; }
 };
 
 inline RECT to_rect(const gdi::IntRect& r) { return RECT { r.left, r.top, r.right, r.bottom }; }

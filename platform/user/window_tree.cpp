@@ -21,10 +21,7 @@ Window* find_or_fail(HWND handle)
 
 gdi::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-  auto clamp = [](int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-  };
-  return { clamp(left), clamp(top), clamp(right), clamp(bottom) };
+  return { gdi::saturate(left), gdi::saturate(top), gdi::saturate(right), gdi::saturate(bottom) };
 }
 
 HWND WindowTree::allocate(Window** out)
