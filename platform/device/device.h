@@ -3,14 +3,14 @@
 // the device only through this header.
 #pragma once
 
+#include "platform/device/display.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace device {
-
-enum class ScreenFormat { Rgb565, Xrgb8888 };
 
 struct DeviceConfig {
   int width { 240 };
@@ -19,15 +19,6 @@ struct DeviceConfig {
   bool shell { true };                     // create the shell's task bar, input-panel button and home screen
   std::optional<std::filesystem::path> folder;       // default: $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device
   std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
-};
-
-// The screen's pixels: rows top-down, `stride` bytes apart.
-struct Framebuffer {
-  int width { 0 };
-  int height { 0 };
-  ScreenFormat format { ScreenFormat::Rgb565 };
-  int stride { 0 };
-  uint8_t* pixels { nullptr };
 };
 
 // Brings the device up with this configuration, replacing a running one
@@ -46,7 +37,6 @@ const std::filesystem::path& folder();
 // Device time in milliseconds since the device came up. It is counted in 64
 // bits, so deadlines never wrap; what programs see of it (GetTickCount, the
 // time of a message) is its low 32 bits, which wrap as on the device.
-using Milliseconds = uint64_t;
 Milliseconds now_ms();
 uint32_t tick_count();
 
