@@ -45,8 +45,8 @@ void press_key(const Event& event)
 
 }
 
-Runner::Runner(std::vector<Event> events, std::string script_name, HINSTANCE program, SessionLog& log)
-    : m_events(std::move(events))
+Runner::Runner(EventSource& events, std::string script_name, HINSTANCE program, SessionLog& log)
+    : m_events(events)
     , m_script_name(std::move(script_name))
     , m_program(program)
     , m_program_path(program_path(program))
@@ -56,9 +56,9 @@ Runner::Runner(std::vector<Event> events, std::string script_name, HINSTANCE pro
 
 int Runner::run()
 {
-  if (!has_event(m_events, EventKind::Launch) && !has_event(m_events, EventKind::Button))
+  if (!m_events.starts_program())
     launch(nullptr, u"");
-  while (const Event* event = next_event())
+  while (std::optional<Event> event = next_event())
     run_event(*event);
   pass_pending_time(std::nullopt);
   if (m_phase == Phase::BeforeProgram)
@@ -73,7 +73,7 @@ std::optional<bool> Runner::run_until_input(std::optional<device::Milliseconds> 
       return false;
     if (deadline_ms && device::now_ms() >= *deadline_ms)
       return false;
-    const Event* event = next_event();
+    std::optional<Event> event = next_event();
     if (!event)
       return std::nullopt;
     if (run_event(*event) == Outcome::InputDelivered)
@@ -83,15 +83,22 @@ std::optional<bool> Runner::run_until_input(std::optional<device::Milliseconds> 
 
 std::string Runner::exhausted_message() const
 {
-  std::string where = m_events.empty() ? "" : " after line " + std::to_string(m_events.back().line);
+  std::string where = m_last_line == 0 ? "" : " after line " + std::to_string(m_last_line);
   return "vitrelo-device: " + m_script_name + " ended" + where
       + " while the program was still running; end the run in the script (for example with 'up' or "
         "'deactivate')";
 }
 
-const Event* Runner::next_event()
+// A line that turns out malformed or unreadable only now (the script
+// changed since it was checked) ends the run.
+std::optional<Event> Runner::next_event()
 {
-  return m_next < m_events.size() ? &m_events[m_next++] : nullptr;
+  std::optional<Event> event = m_events.next();
+  if (event)
+    m_last_line = event->line;
+  else if (const std::optional<ScriptError>& error = m_events.error())
+    fail(error->line, error->unreadable ? "cannot read the script: " + error->reason : error->reason + ": " + error->text);
+  return event;
 }
 
 Runner::Outcome Runner::run_event(const Event& event)
@@ -183,7 +190,7 @@ void Runner::press_button(const Event& event)
 void Runner::launch(const Event* event, std::u16string command_line)
 {
   if (m_phase != Phase::BeforeProgram) {
-    fail(*event, "the program was already started (line " + std::to_string(m_launch_line)
+    fail(event->line, "the program was already started (line " + std::to_string(m_launch_line)
             + "); it is launched once a session");
   }
   m_launch_line = event ? event->line : 0;
@@ -203,7 +210,7 @@ void Runner::take_shot(const Event& event)
   shell::repaint_windows();
   std::string error = device::write_image_file(device::screen(), event.file);
   if (!error.empty())
-    fail(event, "cannot write the screenshot: " + error);
+    fail(event.line, "cannot write the screenshot: " + error);
 }
 
 // Passes what is left of a hold or wait, up to the deadline; false when the
@@ -224,10 +231,10 @@ bool Runner::pass_pending_time(std::optional<device::Milliseconds> deadline_ms)
   return !reached_deadline;
 }
 
-void Runner::fail(const Event& event, const std::string& reason)
+void Runner::fail(int line, const std::string& reason)
 {
   m_log.flush();
-  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line,
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), line,
       printable_excerpt(reason, MAX_REASON_LENGTH).c_str());
   std::exit(EXIT_BAD_SCRIPT);
 }
