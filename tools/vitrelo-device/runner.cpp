@@ -96,8 +96,11 @@ std::optional<Event> Runner::next_event()
   std::optional<Event> event = m_events.next();
   if (event)
     m_last_line = event->line;
-  else if (const std::optional<ScriptError>& error = m_events.error())
-    fail(error->line, error->unreadable ? "cannot read the script: " + error->reason : error->reason + ": " + error->text);
+  else if (const std::optional<ScriptError>& error = m_events.error()) {
+    Event at;
+    at.line = error->line;
+    fail(at, error->unreadable ? "cannot read the script: " + error->reason : error->reason + ": " + error->text);
+  }
   return event;
 }
 
@@ -190,7 +193,7 @@ void Runner::press_button(const Event& event)
 void Runner::launch(const Event* event, std::u16string command_line)
 {
   if (m_phase != Phase::BeforeProgram) {
-    fail(event->line, "the program was already started (line " + std::to_string(m_launch_line)
+    fail(*event, "the program was already started (line " + std::to_string(m_launch_line)
             + "); it is launched once a session");
   }
   m_launch_line = event ? event->line : 0;
@@ -210,7 +213,7 @@ void Runner::take_shot(const Event& event)
   shell::repaint_windows();
   std::string error = device::write_image_file(device::screen(), event.file);
   if (!error.empty())
-    fail(event.line, "cannot write the screenshot: " + error);
+    fail(event, "cannot write the screenshot: " + error);
 }
 
 // Passes what is left of a hold or wait, up to the deadline; false when the
@@ -231,10 +234,10 @@ bool Runner::pass_pending_time(std::optional<device::Milliseconds> deadline_ms)
   return !reached_deadline;
 }
 
-void Runner::fail(int line, const std::string& reason)
+void Runner::fail(const Event& event, const std::string& reason)
 {
   m_log.flush();
-  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), line,
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line,
       printable_excerpt(reason, MAX_REASON_LENGTH).c_str());
   std::exit(EXIT_BAD_SCRIPT);
 }

@@ -36,7 +36,7 @@ private:
   void launch(const Event* event, std::u16string command_line);
   void take_shot(const Event& event);
   bool pass_pending_time(std::optional<device::Milliseconds> deadline_ms);
-  [[noreturn]] void fail(int line, const std::string& reason);
+  [[noreturn]] void fail(const Event& event, const std::string& reason);
 
   EventSource& m_events;
   int m_last_line { 0 }; // of the last event taken
