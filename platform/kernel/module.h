@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kernel {
 
@@ -27,6 +28,10 @@ bool release_module(HINSTANCE module);
 
 // The program's module, or none before it is registered.
 HINSTANCE program_module();
+
+// The device compares module names by file name without its extension, so
+// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
+std::u16string_view base_name(std::u16string_view path);
 
 // The module's resources; null for a handle that names no module.
 const resources::ResourceDirectory* module_resources(HINSTANCE module);
