@@ -1,4 +1,5 @@
 #include "platform/user/hot_keys.h"
+#include "platform/win32/kernel.h"
 #include "tests/platform/user/user_fixture.h"
 
 namespace {
@@ -60,6 +61,26 @@ TEST_F(HotKeys, RegistrationsEndWithTheirProcessOrWindow)
   EXPECT_FALSE(user::hot_key_for(MOD_WIN, 0xC5)) << "gone with its window";
   user::reset();
   EXPECT_FALSE(user::hot_key_for(MOD_WIN, 0xC4));
+}
+
+}
+
+namespace {
+
+using CoreLibrary = usertest::UserTest;
+
+// The device's coredll.dll hands out the table's UnregisterFunc1.
+TEST_F(CoreLibrary, UnregisterFunc1IsFetchedByName)
+{
+  HMODULE coredll = LoadLibraryW(u"coredll.dll");
+  ASSERT_NE(coredll, nullptr);
+  FARPROC entry = GetProcAddressW(coredll, u"UnregisterFunc1");
+  ASSERT_NE(entry, nullptr);
+  auto unregister = reinterpret_cast<BOOL (*)(UINT, UINT)>(reinterpret_cast<void (*)()>(entry));
+  EXPECT_TRUE(RegisterHotKey(NULL, 1, MOD_WIN, 0xC1));
+  EXPECT_TRUE(unregister(MOD_WIN, 0xC1));
+  EXPECT_FALSE(user::hot_key_for(MOD_WIN, 0xC1));
+  EXPECT_TRUE(FreeLibrary(coredll));
 }
 
 }
