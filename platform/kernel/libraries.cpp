@@ -5,6 +5,7 @@
 #include "platform/kernel/wide_string.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kernel {
@@ -48,16 +49,22 @@ DeviceLibrary* find_library(std::u16string_view name)
   return nullptr;
 }
 
-bool is_module(HMODULE module) { return module_resources(module) != nullptr; }
-
-std::u16string module_path(HMODULE module)
+// The module's path; nothing for a handle that names no module (none
+// included, which GetModuleFileNameW takes as the program).
+std::optional<std::u16string> module_path(HMODULE module)
 {
+  if (!module)
+    return std::nullopt;
   WCHAR path[MAX_PATH] = {};
   DWORD error = GetLastError();
-  GetModuleFileNameW(module, path, MAX_PATH);
+  DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
   SetLastError(error);
-  return path;
+  if (length == 0)
+    return std::nullopt;
+  return std::u16string(path, length);
 }
+
+bool is_module(HMODULE module) { return module_path(module).has_value(); }
 
 }
 
@@ -146,7 +153,7 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName)
     return nullptr;
   }
   std::u16string_view name(procName);
-  if (const kernel::DeviceLibrary* library = kernel::find_library(kernel::module_path(module)))
+  if (const kernel::DeviceLibrary* library = kernel::find_library(*kernel::module_path(module)))
     for (const kernel::Export& entry : library->exports)
       if (entry.name == name && entry.address)
         return entry.address;

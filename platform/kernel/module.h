@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace kernel {
+
+// The device compares module names by file name without its extension, so
+// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
+std::u16string_view base_name(std::u16string_view path);
 
 // The program's own path on the device.
 inline constexpr char16_t PROGRAM_PATH[] = u"\\Program Files\\Vitrelo\\Vitrelo.exe";
@@ -28,10 +31,6 @@ bool release_module(HINSTANCE module);
 
 // The program's module, or none before it is registered.
 HINSTANCE program_module();
-
-// The device compares module names by file name without its extension, so
-// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
-std::u16string_view base_name(std::u16string_view path);
 
 // The module's resources; null for a handle that names no module.
 const resources::ResourceDirectory* module_resources(HINSTANCE module);

@@ -91,7 +91,8 @@ TEST(Libraries, TheProgramStaysAfterItsLastFree)
   EXPECT_TRUE(FreeLibrary(program));
   EXPECT_TRUE(FreeLibrary(program));
   EXPECT_EQ(GetModuleHandleW(nullptr), program);
-  EXPECT_NE(kernel::module_resources(program), nullptr);
+  WCHAR path[MAX_PATH];
+  EXPECT_GT(GetModuleFileNameW(program, path, MAX_PATH), 0u);
 }
 
 }
