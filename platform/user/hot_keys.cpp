@@ -1,5 +1,6 @@
 #include "platform/user/hot_keys.h"
 
+#include "platform/kernel/libraries.h"
 #include "platform/user/input.h"
 #include "platform/user/window_tree.h"
 
@@ -46,6 +47,13 @@ void release_hot_keys(int process)
 }
 
 void clear_hot_keys() { table().clear(); }
+
+void provide_library_exports()
+{
+  // Through void (*)(), the type that converts to and from any function type.
+  kernel::provide_export(u"\\Windows\\coredll.dll", u"UnregisterFunc1",
+      reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&UnregisterFunc1)));
+}
 
 }
 

@@ -25,6 +25,9 @@ struct HotKey {
 // The registration holding that combination, if any.
 std::optional<HotKey> hot_key_for(UINT modifiers, UINT key);
 
+// Makes UnregisterFunc1 an entry point of the device's coredll.dll.
+void provide_library_exports();
+
 // A process's registrations without a window end with it.
 void release_hot_keys(int process);
 void clear_hot_keys();
