@@ -112,12 +112,14 @@ TEST_F(ControlPage, ApplyingTheChoiceMovesTheProgramBetweenButtonKeys)
     int32_t chosen;
     Holds holds[BUTTON_COUNT];
   };
+  // _ unchanged, O its own command back from "ResetCmd", P the program.
+  constexpr Holds _ = Holds::Unchanged, O = Holds::OwnCommand, P = Holds::Program;
   const Case cases[] = {
-    { "from 40C3 to 40C5", 2, 4, { Holds::Unchanged, Holds::Unchanged, Holds::OwnCommand, Holds::Unchanged, Holds::Program } },
-    { "the same button kept", 2, 2, { Holds::Unchanged, Holds::Unchanged, Holds::Program, Holds::Unchanged, Holds::Unchanged } },
-    { "no button yet", -1, 0, { Holds::Program, Holds::Unchanged, Holds::Unchanged, Holds::Unchanged, Holds::Unchanged } },
-    { "no selection", 1, -1, { Holds::Unchanged, Holds::OwnCommand, Holds::Unchanged, Holds::Unchanged, Holds::Unchanged } },
-    { "beyond the last button", 4, 5, { Holds::Unchanged, Holds::Unchanged, Holds::Unchanged, Holds::Unchanged, Holds::OwnCommand } },
+    { "from 40C3 to 40C5", 2, 4, { _, _, O, _, P } },
+    { "the same button kept", 2, 2, { _, _, P, _, _ } },
+    { "no button yet", -1, 0, { P, _, _, _, _ } },
+    { "no selection", 1, -1, { _, O, _, _, _ } },
+    { "beyond the last button", 4, 5, { _, _, _, _, O } },
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -211,7 +213,9 @@ TEST_F(ControlPage, AButtonsNameIsReadUntilAValueDoesNotFit)
     std::u16string name;
     StoredValue value;
   };
-  const std::u16string full(130, u'N'); // 260 bytes, no terminator
+  const std::u16string full(130, u'N');
+  const BYTE* fullBytes = reinterpret_cast<const BYTE*>(full.data());
+  const StoredValue unterminated = { REG_BINARY, Bytes(fullBytes, fullBytes + 260) };
   const StoredValue button6 = { REG_SZ, stringBytes(u"Button 6") };
   struct Case {
     const char* what;
@@ -224,8 +228,9 @@ TEST_F(ControlPage, AButtonsNameIsReadUntilAValueDoesNotFit)
     { "no name", { { u"", button6 }, { u"ResetCmd", button6 } }, false, u"" },
     { "261 bytes before the name", { { u"Big", { REG_BINARY, Bytes(261, 1) } }, { u"Name", button6 } }, false, u"" },
     { "260 bytes before the name", { { u"Big", { REG_BINARY, Bytes(260, 1) } }, { u"Name", button6 } }, true, u"Button 6" },
-    { "a value name of 260 characters first", { { std::u16string(260, u'v'), button6 }, { u"Name", button6 } }, false, u"" },
-    { "a name of 260 bytes without terminator", { { u"Name", { REG_BINARY, Bytes(reinterpret_cast<const BYTE*>(full.data()), reinterpret_cast<const BYTE*>(full.data()) + 260) } } }, true, full },
+    { "a value name of 260 characters first", { { std::u16string(260, u'v'), button6 }, { u"Name", button6 } },
+        false, u"" },
+    { "a name of 260 bytes without terminator", { { u"Name", unterminated } }, true, full },
     { "the name's case", { { u"NAME", button6 } }, true, u"Button 6" },
   };
   for (const Case& test : cases) {

@@ -270,7 +270,8 @@ TEST(ShellButtons, AFreshDevicesKeysCanBeResetToTheirOwnCommand)
     };
     std::u16string name = u"Button " + std::u16string(1, char16_t(u'0' + button));
     const BYTE* name_bytes = reinterpret_cast<const BYTE*>(name.c_str());
-    EXPECT_EQ(value(u"Name"), (std::pair { DWORD(REG_SZ), std::vector<BYTE>(name_bytes, name_bytes + (name.size() + 1) * 2) }));
+    std::vector<BYTE> stored_name(name_bytes, name_bytes + (name.size() + 1) * 2);
+    EXPECT_EQ(value(u"Name"), (std::pair { DWORD(REG_SZ), stored_name }));
     EXPECT_EQ(value(u"ResetCmd"), value(NULL));
     EXPECT_EQ(value(NULL).first, DWORD(REG_SZ));
     RegCloseKey(key);
