@@ -1,6 +1,7 @@
 // vitrelo-device: runs the program on a headless device and replays a
 // session script. Everything is checked before the device comes up: the
 // options, the whole script and the screen image.
+#include "platform/device/event_log.h"
 #include "platform/kernel/module.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
@@ -20,6 +21,20 @@ constexpr int EXIT_USAGE = 2;
 // How much of a bad line, and of the reason, a message shows.
 constexpr size_t MESSAGE_LINE_LENGTH = 80;
 constexpr size_t MESSAGE_REASON_LENGTH = 160;
+
+// The device's record of program starts goes into the session's log.
+class DeviceEventLog final : public device::EventLog {
+public:
+  explicit DeviceEventLog(device_tool::SessionLog& log) : m_log(log) { }
+  void program_started(std::u16string_view path, std::u16string_view command_line) override
+  {
+    m_log.program_started(path, command_line, device_tool::Instance::First);
+  }
+  void note(std::string_view text) override { m_log.note(text); }
+
+private:
+  device_tool::SessionLog& m_log;
+};
 
 int usage_error(const std::string& message)
 {
@@ -89,8 +104,11 @@ int main(int argc, char** argv)
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   device_tool::SessionLog session_log(log);
+  DeviceEventLog device_log(session_log);
+  device::set_event_log(&device_log);
   device_tool::Runner runner(std::move(events.events), script.name, program, session_log);
   int exit_code = runner.run();
+  device::set_event_log(nullptr);
   if (log != stderr)
     std::fclose(log);
   return exit_code;
