@@ -16,8 +16,8 @@ std::string withoutTimes(const std::string& log) { return std::regex_replace(log
 TEST(HelpSession, EachHelpStartsTheViewerOnThePage)
 {
   Session session("help");
-  // Help on the home screen finds no program; the program ignores a
-  // command it does not know; it stays running through each help.
+  // Help on the home screen and after the run finds no program; the
+  // program stays running through each help.
   auto result = session.run("help\nlaunch\nhelp\ndown 100 100\nhelp\nhelp\nup\nhelp\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const std::string start = "start \\Windows\\PegHelp.exe, command line \"file:Vitrelo.htm\"\n"
