@@ -1,18 +1,36 @@
 #include "platform/device/device.h"
 #include "platform/device/help_page.h"
-#include "tests/support/program_env.h"
-#include "tests/support/session.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A new device in an empty folder of its own.
+fs::path freshDevice(const std::string& name)
+{
+  fs::path folder = fs::path(VITRELO_TEST_TMP) / "help_page" / name;
+  fs::remove_all(folder);
+  device::DeviceConfig config;
+  config.shell = false;
+  config.folder = folder;
+  device::configure(config);
+  return folder;
+}
+
+std::string readText(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 long modificationTime(const fs::path& path)
 {
@@ -31,12 +49,12 @@ void setModificationTime(const fs::path& path, long seconds)
 // device folder gets.
 TEST(HelpPage, ANewDeviceFolderGetsThePage)
 {
-  fs::path folder = testenv::freshDevice();
+  fs::path folder = freshDevice(testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path page = folder / "Windows" / "Vitrelo.htm";
-  std::string source = testenv::readText(fs::path(VITRELO_SOURCE_DIR) / "docs" / "Vitrelo.htm");
+  std::string source = readText(fs::path(VITRELO_SOURCE_DIR) / "docs" / "Vitrelo.htm");
   ASSERT_FALSE(source.empty());
   EXPECT_EQ(device::help_page_text(), source);
-  EXPECT_EQ(testenv::readText(page), source);
+  EXPECT_EQ(readText(page), source);
   EXPECT_EQ(modificationTime(page), device::HELP_PAGE_STAMP);
   EXPECT_FALSE(fs::exists(folder / "Windows" / "Vitrelo.htm.new"));
 }
@@ -45,22 +63,22 @@ TEST(HelpPage, ANewDeviceFolderGetsThePage)
 // someone changed (its time is no longer the stamp) is kept.
 TEST(HelpPage, AnInstalledCopyIsUpdatedAndAChangedOneKept)
 {
-  fs::path folder = testenv::freshDevice();
+  fs::path folder = freshDevice(testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path page = folder / "Windows" / "Vitrelo.htm";
   device::DeviceConfig config = device::config();
 
   std::ofstream(page) << "<p>an older page</p>";
   setModificationTime(page, device::HELP_PAGE_STAMP);
   device::configure(config);
-  EXPECT_EQ(testenv::readText(page), device::help_page_text());
+  EXPECT_EQ(readText(page), device::help_page_text());
 
   std::ofstream(page) << "<p>my own notes</p>";
   device::configure(config);
-  EXPECT_EQ(testenv::readText(page), "<p>my own notes</p>");
+  EXPECT_EQ(readText(page), "<p>my own notes</p>");
 
   fs::remove(page);
   device::configure(config);
-  EXPECT_EQ(testenv::readText(page), device::help_page_text());
+  EXPECT_EQ(readText(page), device::help_page_text());
 }
 
 }
