@@ -9,10 +9,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,7 +155,9 @@ void run_help_viewer(std::u16string_view command_line)
     device::log_note("help viewer: shows " + page + " (no display for the host's browser)");
     return;
   }
-  std::string url = file_url((where.folder_path / where.host_name).string(), request->fragment);
+  std::error_code error;
+  std::filesystem::path host_page = std::filesystem::absolute(where.folder_path / where.host_name, error);
+  std::string url = file_url(host_page.string(), request->fragment);
   bool opened = spawn_browser(url);
   device::log_note("help viewer: shows " + page + (opened ? " in the host's browser" : " (xdg-open could not be started)"));
 }
