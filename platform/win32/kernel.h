@@ -21,16 +21,26 @@
 #define ERROR_DISK_FULL 112L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_DIRECTORY 267L
+
+typedef INT_PTR(WINAPI* FARPROC)();
 
 // The program's entry, called by the process entry with SW_SHOW.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+// Libraries of the device ("coredll.dll"), found by file name without regard
+// to case or extension; each load needs its FreeLibrary. Entry points are
+// found by name; cast the result to the entry's own type before calling it.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
+BOOL FreeLibrary(HMODULE module);
 
 // Milliseconds of device time since the device came up.
 DWORD GetTickCount();
