@@ -27,3 +27,16 @@ std::optional<FoundResource> find_resource(HINSTANCE module, const ResourceId& t
 const ResourceEntry* resource_entry(uint64_t module, size_t index);
 
 }
+
+namespace resources {
+
+// The bytes of a resource when `value` is the handle that LoadResource
+// returned (which this platform hands out in place of a pointer); nothing
+// for any other value.
+struct ResourceBytes {
+  const uint8_t* data { nullptr };
+  size_t size { 0 };
+};
+std::optional<ResourceBytes> loaded_resource_bytes(const void* value);
+
+}
