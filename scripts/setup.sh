@@ -8,6 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
   "$@"
 )

@@ -1,6 +1,7 @@
 // vitrelo-device: runs the program on a headless device and replays a
 // session script. Everything is checked before the device comes up: the
 // options, the whole script and the screen image.
+#include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
@@ -10,6 +11,7 @@
 #include "tools/vitrelo-device/runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -85,6 +87,11 @@ int main(int argc, char** argv)
   if (!log)
     return usage_error("cannot write the log " + *options.log);
 
+  // Text needs the device's font files; without them nothing could be read.
+  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
+    std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
+    return EXIT_FAILURE;
+  }
   device::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
