@@ -10,3 +10,4 @@
 #include "win32/resources.h"
 #include "win32/kernel.h"
 #include "win32/dialogs.h"
+#include "win32/commdlg.h"

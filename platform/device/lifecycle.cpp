@@ -1,5 +1,6 @@
 #include "platform/device/lifecycle.h"
 
+#include "platform/controls/controls.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
 
@@ -7,6 +8,7 @@ namespace device::detail {
 
 void bring_up_layers()
 {
+  controls::register_classes();
   shell::create_windows();
 }
 

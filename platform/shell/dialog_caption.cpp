@@ -1,24 +1,22 @@
 #include "platform/shell/dialog_caption.h"
 
+#include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
-#include "platform/shell/canvas.h"
-#include "platform/shell/font.h"
+#include "platform/device/device.h"
 #include "platform/shell/layout.h"
-#include "platform/shell/paint_picture.h"
 #include "platform/win32.h"
 
 #include <map>
-#include <string>
 
 namespace shell {
 namespace {
 
 constexpr const WCHAR* CAPTION_CLASS = u"ShellDialogCaption";
-// The task bar's Start flag stays in view left of the caption.
-constexpr int CAPTION_LEFT = 20;
-constexpr uint32_t CAPTION_COLOR = 0x102A58;
-constexpr uint32_t CAPTION_TEXT_COLOR = 0xFFFFFF;
-constexpr uint32_t OK_PRESSED_COLOR = 0x5070B0;
+constexpr int TITLE_LEFT = 6;
+// The task bar's colours.
+constexpr COLORREF CAPTION_COLOR = RGB(0x10, 0x2A, 0x58);
+constexpr COLORREF CAPTION_TEXT_COLOR = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF OK_PRESSED_COLOR = RGB(0x50, 0x70, 0xB0);
 constexpr int OK_WIDTH = 26;
 constexpr int OK_HEIGHT = 18;
 
@@ -26,6 +24,18 @@ struct Caption {
   HWND dialog { nullptr };
   controls::PushTracker ok;
 };
+
+// The system font's size in its bold face, made once for the device's life.
+HFONT caption_font()
+{
+  static HFONT font = [] {
+    LOGFONTW description {};
+    description.lfHeight = -12;
+    description.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&description);
+  }();
+  return font;
+}
 
 std::map<HWND, Caption>& captions()
 {
@@ -35,46 +45,32 @@ std::map<HWND, Caption>& captions()
 
 bool has_ok_button(HWND dialog) { return GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN; }
 
-std::string caption_text(HWND dialog)
+// An outlined button with the word in it; filled while pressed.
+void draw_ok_button(HDC dc, const RECT& box, bool pressed)
 {
-  WCHAR title[64] {};
-  GetWindowTextW(dialog, title, 64);
-  std::string text;
-  for (const WCHAR* unit = title; *unit; ++unit)
-    text.push_back(*unit < 0x80 ? char(*unit) : '?');
-  return text;
-}
-
-// An outlined round-cornered button with the word in it; filled while pressed.
-void draw_ok_button(Canvas& canvas, const RECT& box, bool pressed)
-{
-  int width = box.right - box.left, height = box.bottom - box.top;
   if (pressed)
-    canvas.fill_rect(box.left + 1, box.top + 1, width - 2, height - 2, OK_PRESSED_COLOR);
-  canvas.fill_rect(box.left + 2, box.top, width - 4, 1, CAPTION_TEXT_COLOR);
-  canvas.fill_rect(box.left + 2, box.bottom - 1, width - 4, 1, CAPTION_TEXT_COLOR);
-  canvas.fill_rect(box.left, box.top + 2, 1, height - 4, CAPTION_TEXT_COLOR);
-  canvas.fill_rect(box.right - 1, box.top + 2, 1, height - 4, CAPTION_TEXT_COLOR);
-  canvas.set_pixel(box.left + 1, box.top + 1, CAPTION_TEXT_COLOR);
-  canvas.set_pixel(box.right - 2, box.top + 1, CAPTION_TEXT_COLOR);
-  canvas.set_pixel(box.left + 1, box.bottom - 2, CAPTION_TEXT_COLOR);
-  canvas.set_pixel(box.right - 2, box.bottom - 2, CAPTION_TEXT_COLOR);
-  int text_x = box.left + (width - text_width("OK", 1)) / 2;
-  canvas.draw_text(text_x, box.top + (height - GLYPH_HEIGHT) / 2, "OK", CAPTION_TEXT_COLOR, 1);
+    controls::fill(dc, box, OK_PRESSED_COLOR);
+  controls::frame(dc, box, CAPTION_TEXT_COLOR, 1);
+  RECT text = box;
+  DrawTextW(dc, u"OK", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// The title in the caption's bold type at the left, the OK button at the right.
 void paint_caption(HWND window, const Caption& caption)
 {
-  RECT client {};
-  GetClientRect(window, &client);
-  Canvas canvas(client.right, client.bottom, CAPTION_COLOR);
-  canvas.draw_text(2, (TASK_BAR_HEIGHT - GLYPH_HEIGHT) / 2, caption_text(caption.dialog), CAPTION_TEXT_COLOR, 1);
+  controls::ControlPaint painting(window, caption_font());
+  HDC dc = painting.dc();
+  RECT client = painting.client();
+  controls::fill(dc, client, CAPTION_COLOR);
+  SetTextColor(dc, CAPTION_TEXT_COLOR);
+  WCHAR title[128] {};
+  GetWindowTextW(caption.dialog, title, 128);
+  RECT ok = caption_ok_button_rect(client.right);
+  RECT text { TITLE_LEFT, 0, has_ok_button(caption.dialog) ? ok.left - TITLE_LEFT : client.right - TITLE_LEFT,
+    client.bottom };
+  DrawTextW(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (has_ok_button(caption.dialog))
-    draw_ok_button(canvas, caption_ok_button_rect(client.right), caption.ok.pressed());
-  PAINTSTRUCT paint {};
-  HDC dc = BeginPaint(window, &paint);
-  paint_picture(dc, canvas);
-  EndPaint(window, &paint);
+    draw_ok_button(dc, ok, caption.ok.pressed());
 }
 
 bool on_ok_button(HWND window, LPARAM position)
@@ -164,10 +160,10 @@ void attach_dialog_caption(HWND dialog)
   }
   std::erase_if(captions(), [](const auto& entry) { return !IsWindow(entry.first); });
   ensure_caption_class();
-  int width = GetDeviceCaps(nullptr, 8 /* HORZRES */);
+  int width = device::config().width;
   // The record is in place before the window's first message.
-  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CAPTION_CLASS, u"", WS_POPUP, CAPTION_LEFT, 0,
-      width - CAPTION_LEFT, TASK_BAR_HEIGHT, dialog, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CAPTION_CLASS, u"", WS_POPUP, 0, 0, width,
+      TASK_BAR_HEIGHT, dialog, nullptr, nullptr, nullptr);
   if (!window)
     return;
   captions()[window].dialog = dialog;

@@ -1,5 +1,5 @@
 // The caption of a shell dialog, drawn as the device draws one: over the
-// task bar's strip, right of the Start flag, the dialog's title and, for a
+// task bar's strip, the dialog's title and, for a
 // dialog with WS_EX_CAPTIONOKBTN, an OK button that sends it IDOK. The
 // caption is a window owned by the dialog, so it goes with it.
 #pragma once

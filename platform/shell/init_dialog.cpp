@@ -1,5 +1,6 @@
 // SHInitDialog: a dialog sized to the screen as its flags ask, with the
 // shell's caption.
+#include "platform/device/device.h"
 #include "platform/shell/dialog_caption.h"
 #include "platform/shell/layout.h"
 #include "platform/win32.h"
@@ -10,8 +11,8 @@ namespace {
 // kept for a menu bar.
 void fit_to_screen(HWND dialog, DWORD flags)
 {
-  int width = GetDeviceCaps(nullptr, HORZRES);
-  int height = GetDeviceCaps(nullptr, VERTRES);
+  int width = device::config().width;
+  int height = device::config().height;
   int top = shell::TASK_BAR_HEIGHT;
   if (flags & SHIDIF_FULLSCREENNOMENUBAR)
     MoveWindow(dialog, 0, top, width, height - top, TRUE);

@@ -1,5 +1,6 @@
 #include "platform/user/dialog_manager.h"
 
+#include "platform/device/device.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_tree.h"
 #include "platform/win32/gdi.h"
@@ -92,6 +93,8 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
     if (state)
       restore_focus(dialog, *state);
     return 0;
+  case WM_GETFONT:
+    return state ? LRESULT(state->font) : 0;
   case WM_NCDESTROY:
     dialogs().erase(dialog);
     return 0;
@@ -146,7 +149,7 @@ RECT dialog_rect(const DialogTemplate& dialog_template, const BaseUnits& units, 
   RECT rect = to_pixels(units, dialog_template.x, dialog_template.y, dialog_template.cx, dialog_template.cy);
   LONG dx = 0, dy = 0;
   if (dialog_template.style & DS_CENTER) {
-    RECT screen { 0, 0, GetDeviceCaps(nullptr, 8), GetDeviceCaps(nullptr, 10) };
+    RECT screen { 0, 0, device::config().width, device::config().height };
     dx = (screen.right - (rect.right - rect.left)) / 2 - rect.left;
     dy = (screen.bottom - (rect.bottom - rect.top)) / 2 - rect.top;
   } else if (owner && !(dialog_template.style & DS_ABSALIGN)) {
@@ -185,7 +188,7 @@ bool create_controls(HWND dialog, HINSTANCE instance, const DialogTemplate& dial
       return false;
     }
     if (state.font)
-      SendMessageW(control, 0x0030 /* WM_SETFONT */, WPARAM(state.font), FALSE);
+      SendMessageW(control, WM_SETFONT, WPARAM(state.font), FALSE);
     if (!state.default_id && item_class_name(item.class_name) == u"BUTTON"
         && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       state.default_id = WORD(item.id);
@@ -193,6 +196,12 @@ bool create_controls(HWND dialog, HINSTANCE instance, const DialogTemplate& dial
   return true;
 }
 
+}
+
+Dialog::~Dialog()
+{
+  if (font)
+    DeleteObject(font);
 }
 
 Dialog* find_dialog(HWND window)
@@ -225,7 +234,9 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HW
   state->procedure = procedure;
   state->init_param = init_param;
   state->modal = modal;
-  state->units = base_units_for(dialog_template.font_face, dialog_template.has_font ? dialog_template.point_size : 0);
+  int points = dialog_template.has_font ? dialog_template.point_size : 0;
+  state->units = base_units_for(dialog_template.font_face, points);
+  state->font = create_dialog_font(dialog_template.font_face, points);
   RECT rect = dialog_rect(dialog_template, state->units, owner);
   std::u16string class_name = dialog_template.class_name.empty() ? std::u16string(DIALOG_CLASS)
                                                                  : item_class_name(dialog_template.class_name);

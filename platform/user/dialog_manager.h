@@ -16,6 +16,11 @@ struct BaseUnits {
 };
 
 struct Dialog {
+  Dialog() = default;
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+  ~Dialog();
+
   DLGPROC procedure { nullptr };
   LPARAM init_param { 0 };
   BaseUnits units;
@@ -33,6 +38,8 @@ Dialog* find_dialog(HWND window);
 
 // Base units of a dialog font (the system font when the template names none).
 BaseUnits base_units_for(const std::u16string& face, int points);
+// The font itself, for the dialog's controls.
+HFONT create_dialog_font(const std::u16string& face, int points);
 
 // Creates the dialog and its controls, sends WM_INITDIALOG and sets the
 // default focus; shows it when it is modal or the template says so. None when

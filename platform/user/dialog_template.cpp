@@ -6,6 +6,7 @@ namespace user {
 namespace {
 
 constexpr uint16_t EXTENDED_SIGNATURE = 0xFFFF;
+constexpr uint16_t FW_NORMAL_WEIGHT = 400;
 
 class Reader {
 public:
@@ -176,6 +177,104 @@ std::u16string item_class_name(const TemplateName& name)
   default:
     return {};
   }
+}
+
+}
+
+namespace user {
+namespace {
+
+class Writer {
+public:
+  void word(uint16_t value)
+  {
+    m_bytes.push_back(uint8_t(value));
+    m_bytes.push_back(uint8_t(value >> 8));
+  }
+  void dword(uint32_t value)
+  {
+    word(uint16_t(value));
+    word(uint16_t(value >> 16));
+  }
+  void string(const std::u16string& text)
+  {
+    for (char16_t unit : text)
+      word(uint16_t(unit));
+    word(0);
+  }
+  void name(const TemplateName& name)
+  {
+    if (name.ordinal) {
+      word(0xFFFF);
+      word(*name.ordinal);
+    } else {
+      string(name.text);
+    }
+  }
+  void align()
+  {
+    while (m_bytes.size() % 4)
+      m_bytes.push_back(0);
+  }
+  void bytes(const std::vector<uint8_t>& data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
+  std::vector<uint8_t> take() { return std::move(m_bytes); }
+
+private:
+  std::vector<uint8_t> m_bytes;
+};
+
+void write_styles(Writer& out, bool extended, DWORD style, DWORD ex_style)
+{
+  if (extended) {
+    out.dword(0); // help context
+    out.dword(ex_style);
+    out.dword(style);
+  } else {
+    out.dword(style);
+    out.dword(ex_style);
+  }
+}
+
+}
+
+std::vector<uint8_t> write_dialog_template(const DialogTemplate& dialog)
+{
+  Writer out;
+  if (dialog.extended) {
+    out.word(1);
+    out.word(EXTENDED_SIGNATURE);
+  }
+  DWORD style = dialog.has_font ? dialog.style | DS_SETFONT : dialog.style & ~DWORD(DS_SETFONT);
+  write_styles(out, dialog.extended, style, dialog.ex_style);
+  out.word(uint16_t(dialog.items.size()));
+  for (short value : { dialog.x, dialog.y, dialog.cx, dialog.cy })
+    out.word(uint16_t(value));
+  out.name(dialog.menu);
+  out.name(dialog.class_name);
+  out.string(dialog.title);
+  if (dialog.has_font) {
+    out.word(dialog.point_size);
+    if (dialog.extended) {
+      out.word(FW_NORMAL_WEIGHT);
+      out.word(0); // not italic, default character set
+    }
+    out.string(dialog.font_face);
+  }
+  for (const DialogItem& item : dialog.items) {
+    out.align();
+    write_styles(out, dialog.extended, item.style, item.ex_style);
+    for (short value : { item.x, item.y, item.cx, item.cy })
+      out.word(uint16_t(value));
+    if (dialog.extended)
+      out.dword(item.id);
+    else
+      out.word(uint16_t(item.id));
+    out.name(item.class_name);
+    out.name(item.title);
+    out.word(uint16_t(item.creation_data.size()));
+    out.bytes(item.creation_data);
+  }
+  return out.take();
 }
 
 }

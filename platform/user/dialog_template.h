@@ -53,3 +53,12 @@ std::optional<DialogTemplate> parse_dialog_template(const uint8_t* data, size_t 
 std::u16string item_class_name(const TemplateName& name);
 
 }
+
+namespace user {
+
+// The binary form of a template (DLGTEMPLATE, or DLGTEMPLATEEX when
+// `extended`), as the resource compiler would write it: for dialogs that
+// the platform makes in code.
+std::vector<uint8_t> write_dialog_template(const DialogTemplate& dialog);
+
+}

@@ -49,6 +49,8 @@ static_assert(sizeof(DLGTEMPLATE) == 18);
 static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 
 // Messages of the dialog manager.
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
 #define WM_INITDIALOG 0x0110
 #define WM_NEXTDLGCTL 0x0028
 #define WM_GETDLGCODE 0x0087

@@ -1,10 +1,11 @@
 // The dialog manager: modal loops (nested, ended by their own EndDialog),
 // the owner around a dialog, the default focus and keyboard navigation.
-#include "platform/win32/dialogs.h"
+#include "platform/win32.h"
 #include "platform/win32/resources.h"
 #include "tests/platform/user/user_fixture.h"
 #include "tests/support/rc_compiler.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -115,28 +116,52 @@ TEST_F(DialogTest, ModalLoopReturnsTheResultAndGivesTheOwnerBack)
   EXPECT_EQ(activations_of(owner), (std::vector<WPARAM> { WA_INACTIVE, WA_ACTIVE }));
 }
 
+// Base units measured through the public text functions: the font of
+// 8 points at 96 dpi (11 pixels), its average letter width and its height.
+POINT measured_base_units()
+{
+  LOGFONTW font {};
+  font.lfHeight = -11;
+  std::u16string face = u"System";
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  HFONT handle = CreateFontIndirectW(&font);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, handle);
+  SIZE letters {};
+  GetTextExtentPoint32W(dc, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(handle);
+  return POINT { (letters.cx + 26) / 52, metrics.tmHeight };
+}
+
 TEST_F(DialogTest, DialogPositionAndUnitsFollowOwnerAndFont)
 {
+  POINT units = measured_base_units();
+  ASSERT_GT(units.x, 3);
+  ASSERT_GT(units.y, 8);
   handlers()[1] = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
     if (message != WM_INITDIALOG)
       return FALSE;
     RECT rect {};
     GetWindowRect(dialog, &rect);
-    // 4 and 2 dialog units from the owner's corner; 100 x 60 units at 6 x 13 pixels per 4 x 8.
-    EXPECT_EQ(rect.left, 6);
-    EXPECT_EQ(rect.top, 26 + 3);
-    EXPECT_EQ(rect.right - rect.left, 150);
-    EXPECT_EQ(rect.bottom - rect.top, 97);
-    RECT units { 4, 8, 40, 16 };
-    EXPECT_TRUE(MapDialogRect(dialog, &units));
-    EXPECT_EQ(units.left, 6);
-    EXPECT_EQ(units.top, 13);
-    EXPECT_EQ(units.right, 60);
-    EXPECT_EQ(units.bottom, 26);
+    // 4 and 2 dialog units from the owner's corner (0, 26), 100 x 60 units.
+    EXPECT_EQ(rect.left, 4 * units.x / 4);
+    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8);
+    EXPECT_EQ(rect.right, 104 * units.x / 4);
+    EXPECT_EQ(rect.bottom, 26 + 62 * units.y / 8);
+    RECT mapped { 4, 8, 40, 17 };
+    EXPECT_TRUE(MapDialogRect(dialog, &mapped));
+    EXPECT_EQ(mapped.left, units.x);
+    EXPECT_EQ(mapped.top, units.y);
+    EXPECT_EQ(mapped.right, 10 * units.x);
+    EXPECT_EQ(mapped.bottom, 17 * units.y / 8);
     HWND item = GetDlgItem(dialog, 13);
     EXPECT_EQ(GetDlgCtrlID(item), 13);
     GetWindowRect(item, &rect);
-    EXPECT_EQ(rect.top, 26 + 3 + 48); // 30 units down
+    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8 + 30 * units.y / 8);
     EndDialog(dialog, 5);
     return FALSE; // no default focus
   };
