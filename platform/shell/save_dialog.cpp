@@ -372,11 +372,11 @@ void on_save(SaveDialog& save)
 INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWL_USER, LONG_PTR(lParam));
+    SetWindowLongPtrW(dialog, DWLP_USER, LONG_PTR(lParam));
     on_init(dialog, *reinterpret_cast<SaveDialog*>(lParam));
     return TRUE;
   }
-  auto* save = reinterpret_cast<SaveDialog*>(GetWindowLongPtrW(dialog, DWL_USER));
+  auto* save = reinterpret_cast<SaveDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!save || message != WM_COMMAND)
     return FALSE;
   switch (LOWORD(wParam)) {

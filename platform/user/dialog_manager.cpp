@@ -13,8 +13,8 @@
 namespace user {
 namespace {
 
-// DWL_MSGRESULT, DWL_DLGPROC and DWL_USER, each a LONG.
-constexpr int DIALOG_EXTRA_BYTES = 12;
+// DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
+constexpr int DIALOG_EXTRA_BYTES = DWLP_USER + int(sizeof(LONG_PTR));
 
 std::map<HWND, std::unique_ptr<Dialog>>& dialogs()
 {
@@ -117,7 +117,7 @@ LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wPara
   if (state && state->procedure && message != WM_NCDESTROY) {
     INT_PTR handled = state->procedure(dialog, message, wParam, lParam);
     if (handled)
-      return returns_directly(message) ? handled : (IsWindow(dialog) ? GetWindowLongW(dialog, DWL_MSGRESULT) : 0);
+      return returns_directly(message) ? handled : (IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0);
     state = find_dialog(dialog);
   }
   return default_dialog_message(dialog, state, message, wParam, lParam);

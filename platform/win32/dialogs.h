@@ -72,10 +72,12 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-// GetWindowLong indices of a dialog.
-#define DWL_MSGRESULT 0
-#define DWL_DLGPROC 4
-#define DWL_USER 8
+// GetWindowLongPtr indices of a dialog: a handled message's result, the
+// dialog procedure, and a value of the program's own.
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC ((int)sizeof(LRESULT))
+#define DWLP_USER (DWLP_DLGPROC + (int)sizeof(DLGPROC))
+#define DWL_MSGRESULT DWLP_MSGRESULT
 
 // Predefined control classes, by atom in templates.
 #define WC_BUTTON u"BUTTON"
