@@ -27,6 +27,10 @@
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_DIRECTORY 267L
 
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
+
 typedef INT_PTR(WINAPI* FARPROC)();
 
 // The program's entry, called by the process entry with SW_SHOW.

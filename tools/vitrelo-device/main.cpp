@@ -3,6 +3,7 @@
 // options, the whole script and the screen image. The script is then read
 // again, a line at a time, as it runs.
 #include "platform/device/event_log.h"
+#include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
 #include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
@@ -15,7 +16,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -107,6 +112,11 @@ int main(int argc, char** argv)
   if (!log)
     return usage_error("cannot write the log " + *options.log);
 
+  // Text needs the device's font files; without them nothing could be read.
+  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
+    std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
+    return EXIT_FAILURE;
+  }
   platform::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
