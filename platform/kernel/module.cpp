@@ -11,7 +11,6 @@ struct Module {
   std::u16string path;
   const unsigned char* blob { nullptr };
   size_t size { 0 };
-  resources::ResourceDirectory directory;
 };
 
 using ModuleTable = platform::HandleTable<Module, platform::HandleKind::Module>;
@@ -28,8 +27,8 @@ uint64_t& program_value()
   return value;
 }
 
-// The device compares module names by file name without its extension, so
-// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
+}
+
 std::u16string_view base_name(std::u16string_view path)
 {
   size_t slash = path.find_last_of(u"\\/");
@@ -37,8 +36,6 @@ std::u16string_view base_name(std::u16string_view path)
     path.remove_prefix(slash + 1);
   size_t dot = path.find_last_of(u'.');
   return dot == std::u16string_view::npos ? path : path.substr(0, dot);
-}
-
 }
 
 HINSTANCE register_module(std::u16string path, const unsigned char* resources, size_t size)
@@ -50,7 +47,6 @@ HINSTANCE register_module(std::u16string path, const unsigned char* resources, s
   module->path = std::move(path);
   module->blob = resources;
   module->size = size;
-  module->directory = resources::ResourceDirectory::parse(resources, size);
   return platform::handle_cast<HINSTANCE>(value);
 }
 
@@ -82,10 +78,12 @@ HINSTANCE program_module()
   return modules().find(program_value()) ? platform::handle_cast<HINSTANCE>(program_value()) : nullptr;
 }
 
-const resources::ResourceDirectory* module_resources(HINSTANCE instance)
+std::optional<std::span<const unsigned char>> module_blob(HINSTANCE instance)
 {
   Module* module = modules().find(instance);
-  return module ? &module->directory : nullptr;
+  if (!module)
+    return std::nullopt;
+  return module->blob ? std::span<const unsigned char>(module->blob, module->size) : std::span<const unsigned char> {};
 }
 
 }

@@ -22,9 +22,9 @@ void hide_window(HWND window);
 // window and its descendants that stay in view go along with them and only
 // what comes into view, of them and of the windows they uncover, is
 // invalidated (all of the window when its class redraws on that resize).
-void move_window(HWND window, const gdi::IntRect& rect, Repaint repaint);
+void move_window(HWND window, const platform::IntRect& rect, Repaint repaint);
 // WM_SIZE's width and height, each at most 32767 rather than wrapped.
-LPARAM size_lparam(const gdi::IntRect& rect);
+LPARAM size_lparam(const platform::IntRect& rect);
 // Owned windows go first. Then every window of the subtree gets WM_DESTROY,
 // parents before children, and then WM_NCDESTROY, children before parents,
 // its handle going stale right after.
