@@ -207,6 +207,39 @@ TEST_F(UserTest, FocusOnAChildOfAnInactiveWindowActivatesItFirst)
   EXPECT_EQ(GetActiveWindow(), target);
 }
 
+HWND& activation_redirect()
+{
+  static HWND window = nullptr;
+  return window;
+}
+
+// Hands any activation it gets on to activation_redirect().
+LRESULT CALLBACK redirecting_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
+    SetActiveWindow(activation_redirect());
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// When activating the window's top-level window ends with another one
+// active, the focus stays out of the inactive window.
+TEST_F(UserTest, FocusIsNotGivenWhenTheActivationWentElsewhere)
+{
+  WNDCLASSW redirecting {};
+  redirecting.lpfnWndProc = redirecting_procedure;
+  redirecting.lpszClassName = u"Redirecting";
+  ASSERT_NE(RegisterClassW(&redirecting), 0);
+  HWND window = CreateWindowExW(0, u"Redirecting", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, window);
+  ShowWindow(window, SW_SHOWNA);
+  activation_redirect() = make_window({ 0, 0, 240, 320 });
+  EXPECT_EQ(SetFocus(child), nullptr);
+  EXPECT_EQ(GetActiveWindow(), activation_redirect());
+  EXPECT_EQ(GetFocus(), activation_redirect());
+}
+
 TEST_F(UserTest, TapOnAnInactiveWindowActivatesItBeforeTheTap)
 {
   HWND tapped = make_window({ 0, 0, 240, 160 });
