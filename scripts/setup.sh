@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
   llvm
+  python3 chromium
   "$@"
 )
 

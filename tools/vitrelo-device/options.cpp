@@ -102,6 +102,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
       parsed.options.device.shell = false;
       continue;
     }
+    if (argument == "--browser") {
+      parsed.options.device.host_browser = true;
+      continue;
+    }
     size_t equals = argument.find('=');
     std::string name = argument.substr(0, equals);
     const ValueOption* option = find_value_option(name);
@@ -134,11 +138,13 @@ std::string usage()
          "                   $XDG_DATA_HOME/vitrelo/device or ~/.local/share/vitrelo/device)\n"
          "  --script FILE    the session script; - for standard input (the default)\n"
          "  --log FILE       the device log (default standard error)\n"
+         "  --browser        help pages the program opens are shown in the host's browser\n"
+         "                   (xdg-open) when a display exists; without it they are only logged\n"
          "  --help           this text\n"
          "\n"
          "Script lines (# starts a comment):\n"
          "  launch              start the program (once; lines before it act on the home screen)\n"
-         "  down X Y | move X Y | up    the stylus touches, moves, lifts (screen pixels)\n"
+         "  down X Y | move X Y | up    the stylus touches, moves, lifts (pixels on the screen)\n"
          "  hold MS             the stylus stays still MS milliseconds\n"
          "  key [ctrl+]NAME     RETURN LEFT UP RIGHT DOWN TAB ESCAPE, a letter or digit, or a code\n"
          "  type TEXT           characters for the focus window (the rest of the line)\n"
@@ -146,10 +152,12 @@ std::string usage()
          "  command ID          WM_COMMAND ID posted to the program's main window\n"
          "  wait MS             device time passes\n"
          "  deactivate          the home screen takes the activation\n"
+         "  help                the shell's Help: WM_HELP to the program's main window\n"
          "  shot FILE           the screen is written to FILE (.png or .bmp)\n"
          "\n"
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"
-         "3 when the script ends while the program still runs.\n";
+         "or a log that cannot be written; 3 when the script ends while the program\n"
+         "still runs.\n";
 }
 
 }
