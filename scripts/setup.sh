@@ -11,6 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
   python3 chromium python3-pil
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb python3-xlib
   "$@"
 )
 
