@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
   llvm
+  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+  xvfb matchbox-window-manager x11-apps xdotool
   "$@"
 )
 
