@@ -218,7 +218,16 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
   for (;;) {
     if (m_off)
       return WaitResult::Exhausted;
+    uint64_t coalesced = m_batch.coalesced();
     read_events();
+    // Motions were coalesced: a burst is coming in, and its rest may still
+    // be on the way. A round trip brings whatever the server sent before
+    // it, so that the program draws the burst's last position, not one on
+    // the way there.
+    if (m_batch.coalesced() != coalesced) {
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      read_events();
+    }
     if (m_connection->failed() && !m_lost) {
       m_lost = true;
       m_batch.add({ InputKind::PowerOff, 0, 0, 0 });
