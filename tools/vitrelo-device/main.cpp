@@ -2,6 +2,7 @@
 // session script. Everything is checked before the device comes up: the
 // options, the whole script and the screen image.
 #include "platform/kernel/module.h"
+#include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
 #include "res/embedded.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
   if (!log)
     return usage_error("cannot write the log " + *options.log);
 
-  device::configure(options.device);
+  platform::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   device_tool::SessionLog session_log(log);

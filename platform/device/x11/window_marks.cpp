@@ -1,6 +1,6 @@
 #include "platform/device/x11/window_marks.h"
 
-#include "platform/kernel/utf.h"
+#include "platform/core/utf.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,9 +66,9 @@ bool matches(Connection& connection, const Atoms& names, xcb_window_t window, co
   std::optional<std::string> pid = read_property(connection, window, names.pid);
   if (pid && pid->size() == 4 && std::memcmp(pid->data(), &own_process, 4) == 0)
     return false;
-  if (class_name && !same_without_case(kernel::utf8_to_utf16(*klass).value_or(u""), *class_name))
+  if (class_name && !same_without_case(platform::utf8_to_utf16(*klass).value_or(u""), *class_name))
     return false;
-  return !title || kernel::utf8_to_utf16(read_property(connection, window, names.name).value_or("")).value_or(u"") == *title;
+  return !title || platform::utf8_to_utf16(read_property(connection, window, names.name).value_or("")).value_or(u"") == *title;
 }
 
 }
@@ -78,8 +78,8 @@ void mark_window(Connection& connection, xcb_window_t window, const std::u16stri
 {
   Atoms names = atoms(connection);
   xcb_connection_t* c = connection.get();
-  std::string klass = kernel::utf16_to_utf8(class_name);
-  std::string name = kernel::utf16_to_utf8(title);
+  std::string klass = platform::utf16_to_utf8(class_name);
+  std::string name = platform::utf16_to_utf8(title);
   // WM_CLASS: instance and class, each ended by a zero byte.
   std::string wm_class = klass + '\0' + klass + '\0';
   uint32_t handle_words[2] = { uint32_t(uint64_t(handle)), uint32_t(uint64_t(handle) >> 32) };
