@@ -2,11 +2,10 @@
 // back from the server, input is injected through XTest.
 #include "platform/device/x11/window_marks.h"
 #include "platform/device/x11/x11_display.h"
+#include "tests/support/x11_client.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,56 +22,7 @@ using namespace device::x11;
   if (!testenv::Xvfb::installed())                      \
   GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)"
 
-// The test's own client of the server.
-struct Client {
-  xcb_connection_t* c;
-  xcb_screen_t* screen;
-  explicit Client(const std::string& display)
-      : c(xcb_connect(display.c_str(), nullptr))
-      , screen(xcb_setup_roots_iterator(xcb_get_setup(c)).data)
-  {
-  }
-  ~Client() { xcb_disconnect(c); }
-  void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
-  // Pixels of a drawable as 0xRRGGBB (depth 24) or 565 (depth 16).
-  std::vector<uint32_t> read(xcb_drawable_t drawable, int width, int height)
-  {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
-    std::vector<uint32_t> pixels;
-    if (!reply)
-      return pixels;
-    const uint8_t* data = xcb_get_image_data(reply);
-    bool wide = reply->depth != 16;
-    int stride = wide ? width * 4 : (width * 2 + 3) & ~3;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        uint32_t v = 0;
-        std::memcpy(&v, data + y * stride + x * (wide ? 4 : 2), wide ? 4 : 2);
-        pixels.push_back(wide ? v & 0xffffff : v);
-      }
-    std::free(reply);
-    return pixels;
-  }
-  void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0)
-  {
-    xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE, int16_t(x), int16_t(y), 0);
-  }
-  void key(uint32_t keysym, bool down)
-  {
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes ? codes[0] : 0);
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
-  }
-  bool viewable(xcb_window_t window)
-  {
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return result;
-  }
-};
+using Client = testenv::XClient;
 
 struct Recorder : InputSink {
   std::vector<InputEvent> events;
