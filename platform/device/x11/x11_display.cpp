@@ -232,6 +232,14 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
       m_lost = true;
       m_batch.add({ InputKind::PowerOff, 0, 0, 0 });
     }
+    if (!m_buttons.empty()) {
+      std::vector<int> buttons;
+      buttons.swap(m_buttons);
+      for (int button : buttons)
+        m_button_handler(button);
+      if (m_batch.empty())
+        return WaitResult::InputDelivered;
+    }
     if (!m_batch.empty()) {
       m_off = std::any_of(m_batch.events().begin(), m_batch.events().end(), [](const InputEvent& e) { return e.kind == InputKind::PowerOff; });
       m_batch.deliver_to(sink);
@@ -346,7 +354,9 @@ void X11Display::key(xcb_key_press_event_t* event, bool down)
   uint32_t typed = xcb_key_symbols_get_keysym(m_keys->table, event->detail, shift ? 1 : 0);
   KeyMeaning meaning = key_meaning(base, typed, control);
   if (meaning.hardware_button) {
-    if (down)
+    if (down && m_button_handler)
+      m_buttons.push_back(meaning.hardware_button);
+    else if (down)
       m_batch.add({ InputKind::HardwareButton, 0, 0, uint32_t(meaning.hardware_button) });
     return;
   }

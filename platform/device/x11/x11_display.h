@@ -13,6 +13,7 @@
 #include "platform/device/x11/input_batch.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,9 +55,13 @@ public:
   void window_changed(const TopLevelWindow& window) override;
   void window_destroyed(uintptr_t id) override;
 
+  // The hardware buttons go here instead of to the window system when set
+  // (the device tool starts programs from them).
+  void set_button_handler(std::function<void(int button)> handler) { m_button_handler = std::move(handler); }
+
   // Top-level windows of other processes on this display (desktop mode).
-  std::optional<uintptr_t> find_foreign_window(const std::u16string* class_name, const std::u16string* title);
-  bool activate_foreign_window(uintptr_t window);
+  std::optional<uintptr_t> find_foreign_window(const std::u16string* class_name, const std::u16string* title) override;
+  bool activate_foreign_window(uintptr_t window) override;
 
   Mode mode() const { return m_options.mode; }
   Transport transport() const { return m_image->transport(); }
@@ -104,6 +109,8 @@ private:
   struct KeySymbols;
   std::unique_ptr<KeySymbols> m_keys;
   std::map<uintptr_t, MirrorWindow> m_mirrors;
+  std::function<void(int)> m_button_handler;
+  std::vector<int> m_buttons; // pressed, for the handler
   InputBatch m_batch;
   PresentStats m_stats;
   bool m_stylus_down { false };
