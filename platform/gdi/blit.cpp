@@ -54,7 +54,7 @@ void copy_pixels(const DrawTarget& target, const Rect64& area, const Surface& so
   IntRect read { int32_t(written.left + dx), int32_t(written.top + dy), int32_t(written.right + dx), int32_t(written.bottom + dy) };
   const Surface& from = detach_from(source, target.surface, read);
   RowCopier copier(from, target.surface);
-  for_each_clipped(*target.clip, limit, [&](const IntRect& r) {
+  for_each_clipped(target, limit, [&](const IntRect& r) {
     for (int32_t y = r.top; y < r.bottom; ++y)
       copier.copy(int32_t(r.left + dx), int32_t(y + dy), r.left, y, r.right - r.left);
   });

@@ -16,6 +16,7 @@ struct DrawTarget {
   int32_t origin_x { 0 };
   int32_t origin_y { 0 };
   const Region* clip { nullptr };
+  bool on_screen { false }; // the device's screen: what is written there is reported to the device
 };
 
 class DeviceContext {
@@ -60,5 +61,8 @@ private:
 
 // The screen of the running device, asked anew at each call.
 Surface screen_surface();
+
+// Tells the device that this rectangle of its screen was written.
+void report_screen_written(const IntRect& rect);
 
 }

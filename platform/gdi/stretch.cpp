@@ -359,7 +359,7 @@ void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const Stretc
   IntRect read { AxisWalker(x, written.left).source(), AxisWalker(y, written.top).source(),
     AxisWalker(x, written.right - 1).source() + 1, AxisWalker(y, written.bottom - 1).source() + 1 };
   const Surface& from = detach_from(source, target.surface, read);
-  for_each_clipped(*target.clip, limit,
+  for_each_clipped(target, limit,
       [&](const IntRect& r) { stretch_one(target.surface, r, plan_columns(x, r.left, r.right), y, from); });
 }
 

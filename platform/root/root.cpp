@@ -1,6 +1,7 @@
 #include "platform/root/root.h"
 
 #include "platform/shell/shell_windows.h"
+#include "platform/user/device_windows.h"
 #include "platform/user/input.h"
 
 // Named by the platform's link options so that this file, and with it the
@@ -15,6 +16,7 @@ namespace {
 
 void bring_up_layers()
 {
+  device::set_window_system(&user::device_windows());
   shell::create_windows();
 }
 
@@ -22,6 +24,8 @@ void tear_down_layers()
 {
   shell::forget_windows();
   user::reset();
+  user::forget_reported_windows();
+  device::set_window_system(nullptr);
 }
 
 void install_layers()
@@ -35,10 +39,10 @@ const bool layers_installed = (install_layers(), true);
 
 }
 
-void configure(const device::DeviceConfig& config)
+void configure(const device::DeviceConfig& config, std::unique_ptr<device::Display> display)
 {
   install_layers();
-  device::configure(config);
+  device::configure(config, std::move(display));
 }
 
 }
