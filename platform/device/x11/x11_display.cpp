@@ -230,7 +230,7 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
     }
     if (m_connection->failed() && !m_lost) {
       m_lost = true;
-      m_batch.add({ InputKind::PowerOff, 0, 0, 0 });
+      switch_off();
     }
     if (!m_buttons.empty()) {
       std::vector<int> buttons;
@@ -318,7 +318,7 @@ void X11Display::translate(xcb_generic_event_t* event)
     auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
     if (message->type == m_protocols && message->data.data32[0] == m_delete_window && ours(message->window)) {
       m_closed = true;
-      m_batch.add({ InputKind::PowerOff, 0, 0, 0 });
+      switch_off();
     }
     break;
   }
@@ -328,6 +328,14 @@ void X11Display::translate(xcb_generic_event_t* event)
   default:
     break;
   }
+}
+
+// The device goes off as the handheld does: the running program loses the
+// activation first (and ends, as it does then), then no more input comes.
+void X11Display::switch_off()
+{
+  m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
+  m_batch.add({ InputKind::PowerOff, 0, 0, 0 });
 }
 
 void X11Display::stylus(InputKind kind, int x, int y)

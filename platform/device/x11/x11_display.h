@@ -92,6 +92,7 @@ private:
   void key(xcb_key_press_event_t* event, bool down);
   bool ours(xcb_window_t window) const;
   void focus_moved_away();
+  void switch_off();
   void set_cursor_hidden(bool hidden);
 
   X11Options m_options;

@@ -232,7 +232,8 @@ TEST(X11DisplayInput, StylusAndKeysFromTheServer)
 }
 
 // Closing the window (the window manager's WM_DELETE_WINDOW) and losing
-// the server both switch the device off: one PowerOff, then no more input.
+// the server both switch the device off: the program loses the activation,
+// one PowerOff, then no more input.
 TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
 {
   REQUIRE_XVFB();
@@ -260,8 +261,9 @@ TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
     }
     Recorder sink;
     pump(*display, sink, [&] { return !sink.events.empty(); });
-    ASSERT_EQ(sink.events.size(), 1u);
-    EXPECT_EQ(sink.events[0].kind, InputKind::PowerOff);
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[0].kind, InputKind::FocusLost) << "the program loses the activation first";
+    EXPECT_EQ(sink.events[1].kind, InputKind::PowerOff);
     EXPECT_EQ(display->wait_for_input(std::nullopt, sink), WaitResult::Exhausted);
     EXPECT_EQ(display->display_lost(), kill_server);
     EXPECT_NE(display->exhausted_message().find(kill_server ? "went away" : "closed"), std::string::npos);
