@@ -141,7 +141,8 @@ void create_windows()
   ShellState& shell = state();
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
-  shell.home_picture = home_picture(config);
+  if (!config.home_from_screen)
+    shell.home_picture = home_picture(config);
   register_class(HOME_SCREEN_CLASS, home_screen_procedure);
   shell.home_screen = create_window(HOME_SCREEN_CLASS, 0, { 0, 0, config.width, config.height });
   if (config.shell) {

@@ -68,7 +68,7 @@ bool matches(Connection& connection, const Atoms& names, xcb_window_t window, co
     return false;
   if (class_name && !same_without_case(platform::utf8_to_utf16(*klass).value_or(u""), *class_name))
     return false;
-  return !title || platform::utf8_to_utf16(read_property(connection, window, names.name).value_or("")).value_or(u"") == *title;
+  return !title || same_without_case(platform::utf8_to_utf16(read_property(connection, window, names.name).value_or("")).value_or(u""), *title);
 }
 
 }

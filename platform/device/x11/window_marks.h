@@ -14,8 +14,9 @@ namespace device::x11 {
 void mark_window(Connection& connection, xcb_window_t window, const std::u16string& class_name, const std::u16string& title, uintptr_t handle,
     uint32_t process_id);
 
-// The first marked window of a process other than `own_process` whose class (compared without
-// case) and title match; a null pointer matches anything.
+// The first marked window of a process other than `own_process` whose class
+// and title match (ASCII letters in any case, as FindWindowW compares); a
+// null pointer matches anything.
 std::optional<xcb_window_t> find_marked_window(Connection& connection, const std::u16string* class_name, const std::u16string* title, uint32_t own_process);
 
 // Raises the window and gives it the focus: through the window manager when

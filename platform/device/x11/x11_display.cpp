@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t INPUT_EVENTS = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_1_MOTION
     | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
+constexpr std::u16string_view HOME_SCREEN_CLASS = u"DesktopExplorerWindow";
+
 ScreenRect intersect(ScreenRect a, ScreenRect b)
 {
   return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
@@ -318,7 +320,13 @@ void X11Display::translate(xcb_generic_event_t* event)
     auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
     if (message->type == m_protocols && message->data.data32[0] == m_delete_window && ours(message->window)) {
       m_closed = true;
-      switch_off();
+      // The device window switches the device off; a program's window on
+      // the desktop closed by the window manager is left by the user, as
+      // when another window takes the activation.
+      if (m_device_window)
+        switch_off();
+      else
+        m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
     }
     break;
   }
@@ -403,7 +411,8 @@ void X11Display::set_cursor_hidden(bool hidden)
 
 void X11Display::window_changed(const TopLevelWindow& window)
 {
-  if (m_options.mode != Mode::Desktop || m_lost)
+  // The device's home screen is the X desktop itself: it gets no window.
+  if (m_options.mode != Mode::Desktop || m_lost || window.class_name == HOME_SCREEN_CLASS)
     return;
   auto [entry, created] = m_mirrors.try_emplace(window.id);
   MirrorWindow& mirror = entry->second;
