@@ -16,17 +16,22 @@
 namespace testenv {
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keep_fd)
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keep_fd, const std::vector<std::string>& environment = {},
+    const std::string& error_file = "")
 {
   pid_t pid = fork();
   if (pid != 0)
     return pid;
   if (!display.empty())
     setenv("DISPLAY", display.c_str(), 1);
+  for (const std::string& variable : environment)
+    putenv(const_cast<char*>(variable.c_str()));
   int devnull = open("/dev/null", O_RDWR);
   dup2(devnull, 0);
   dup2(devnull, 1);
-  if (!std::getenv("VITRELO_TEST_X_VERBOSE"))
+  if (!error_file.empty())
+    dup2(open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+  else if (!std::getenv("VITRELO_TEST_X_VERBOSE"))
     dup2(devnull, 2);
   for (int fd = 3; fd < 256; ++fd)
     if (fd != keep_fd)
@@ -57,10 +62,13 @@ int wait_for(pid_t pid, int timeout_ms, int& status)
 
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& display)
-    : m_pid(spawn(argv, display, -1))
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& display, const std::vector<std::string>& environment,
+    const std::string& error_file)
+    : m_pid(spawn(argv, display, -1, environment, error_file))
 {
 }
+
+bool ChildProcess::running() { return wait(0) < 0; }
 
 ChildProcess::~ChildProcess() { kill_now(); }
 

@@ -11,8 +11,11 @@ namespace testenv {
 
 class ChildProcess {
 public:
-  // Runs `argv` with DISPLAY set to `display` (unchanged when empty).
-  ChildProcess(const std::vector<std::string>& argv, const std::string& display);
+  // Runs `argv` with DISPLAY set to `display` (unchanged when empty), the
+  // further variables ("NAME=value") set, and standard error written to
+  // `error_file` (discarded when empty).
+  ChildProcess(const std::vector<std::string>& argv, const std::string& display, const std::vector<std::string>& environment = {},
+      const std::string& error_file = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -20,6 +23,7 @@ public:
   // Waits for the process to end (at most `timeout_ms`); its exit code, or
   // -1 when it did not end, 128 + signal when a signal ended it.
   int wait(int timeout_ms);
+  bool running();
   void kill_now();
 
 private:
