@@ -20,7 +20,7 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
   device::x11::OpenError error;
   std::unique_ptr<device::x11::X11Display> display = device::x11::X11Display::open(window, error);
   if (!display) {
-    std::fprintf(stderr, "vitrelo-device: %s\n", error.message.c_str());
+    std::fprintf(stderr, "%s\n", error.message.c_str());
     return error.exit_code;
   }
   device::x11::X11Display& shown = *display;
@@ -54,7 +54,7 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
     }
   }
   if (shown.display_lost()) {
-    std::fprintf(stderr, "vitrelo-device: %s\n", shown.exhausted_message().c_str());
+    std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
     return device::x11::EXIT_DISPLAY_LOST;
   }
   return 0;

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
   device::x11::OpenError error;
   std::unique_ptr<device::x11::X11Display> display = device::x11::X11Display::open(options, error);
   if (!display) {
-    std::fprintf(stderr, "vitrelo: %s\n", error.message.c_str());
+    std::fprintf(stderr, "%s\n", error.message.c_str());
     return error.exit_code;
   }
   device::x11::X11Display& desktop = *display;
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
   platform::configure(config, std::move(display));
   int exit_code = kernel::run_program_process(argc, argv);
   if (desktop.display_lost()) {
-    std::fprintf(stderr, "vitrelo: %s\n", desktop.exhausted_message().c_str());
+    std::fprintf(stderr, "%s\n", desktop.exhausted_message().c_str());
     return device::x11::EXIT_DISPLAY_LOST;
   }
   return exit_code;

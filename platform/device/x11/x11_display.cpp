@@ -260,7 +260,7 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
 std::string X11Display::exhausted_message() const
 {
   if (m_lost)
-    return "device: the X server went away; the device is switched off";
+    return m_device_window ? "device: the X server went away; the device is switched off" : "device: the X server went away";
   if (m_closed)
     return "device: its window was closed; the device is switched off";
   return "device: the device is switched off";
@@ -327,6 +327,19 @@ void X11Display::translate(xcb_generic_event_t* event)
         switch_off();
       else
         m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
+    }
+    break;
+  }
+  case XCB_DESTROY_NOTIFY: {
+    // Another client destroyed a window of ours (xkill, a window manager's
+    // forced close): as when it is closed.
+    auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+    if (destroyed->window == m_device_window) {
+      m_closed = true;
+      switch_off();
+    } else if (ours(destroyed->window)) {
+      m_closed = true;
+      m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
     }
     break;
   }

@@ -231,14 +231,16 @@ TEST(X11DisplayInput, StylusAndKeysFromTheServer)
   }
 }
 
-// Closing the window (the window manager's WM_DELETE_WINDOW) and losing
-// the server both switch the device off: the program loses the activation,
+// Closing the window (the window manager's WM_DELETE_WINDOW), another
+// client destroying it, and losing the server all switch the device off: the program loses the activation,
 // one PowerOff, then no more input.
 TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
 {
   REQUIRE_XVFB();
-  for (bool kill_server : { false, true }) {
-    SCOPED_TRACE(kill_server ? "server killed" : "window closed");
+  enum class End { Closed, Destroyed, ServerKilled };
+  for (End end : { End::Closed, End::Destroyed, End::ServerKilled }) {
+    bool kill_server = end == End::ServerKilled;
+    SCOPED_TRACE(int(end));
     testenv::Xvfb server("640x700x24");
     ASSERT_TRUE(server.running());
     OpenError error;
@@ -248,6 +250,10 @@ TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
     ASSERT_NE(display, nullptr) << error.message;
     if (kill_server) {
       server.kill_now();
+    } else if (end == End::Destroyed) {
+      Client client(server.display()); // as xkill or a forced close does
+      xcb_destroy_window(client.c, display->device_window());
+      client.sync();
     } else {
       Client client(server.display());
       xcb_client_message_event_t message {};
