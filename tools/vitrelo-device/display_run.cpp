@@ -1,5 +1,10 @@
 #include "tools/vitrelo-device/display_run.h"
 
+#include "app/app_state.h"
+#include "lens/lens_state.h"
+#include "lens/snapshot.h"
+#include "settings/settings.h"
+
 #include "platform/device/x11/x11_display.h"
 #include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
@@ -9,6 +14,19 @@
 #include <cstdio>
 
 namespace device_tool {
+namespace {
+
+// On the device each run is a new process; here the program runs again in
+// this one, so its records start as a new process's do: zeroed.
+void start_as_new_process()
+{
+  AppState = {};
+  Snapshot = {};
+  LensState = {};
+  LensSettings = {};
+}
+
+}
 
 int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
 {
@@ -33,6 +51,7 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
   std::optional<std::u16string> arguments = u""; // the program starts at once
   while (!device::input_ended()) {
     if (arguments) {
+      start_as_new_process();
       log.program_started(path, *arguments, Instance::First);
       int exit_code = run_program(program, *arguments);
       log.program_exited(path, exit_code, Instance::First);

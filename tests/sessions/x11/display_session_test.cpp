@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -154,5 +155,57 @@ std::string DisplayCaseName(const testing::TestParamInfo<std::tuple<int, bool, i
 
 INSTANTIATE_TEST_SUITE_P(X11, DisplaySession, testing::Combine(testing::Range(0, int(std::size(SESSIONS))), testing::Bool(), testing::Values(1, 2)),
     DisplayCaseName);
+
+}
+
+namespace {
+
+// When the program ends the device stays on its home screen; the hardware
+// button assigned to the program (F3 for button 3) starts it again.
+TEST(DisplaySessionButtons, TheAssignedButtonStartsTheProgramAgain)
+{
+  if (!testenv::Xvfb::installed())
+    GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+  Session live("x11-button");
+  std::filesystem::create_directories(live.deviceFolder());
+  std::ofstream(live.deviceFolder() / "system.reg") << "WINE REGISTRY Version 2\n\n[SOFTWARE\\\\Microsoft\\\\Shell\\\\Keys\\\\40C3] 0\n"
+                                                      "@=\"\\\"\\\\Program Files\\\\Vitrelo\\\\Vitrelo.exe\\\"\"\n";
+  testenv::Xvfb server("640x700x24");
+  ASSERT_TRUE(server.running());
+  XClient x(server.display());
+  testenv::ChildProcess device({ VITRELO_DEVICE_EXE, "--display", "--device", live.deviceFolder().string(), "--log", live.file("device.log").string() },
+      server.display(), {}, live.file("errors.txt").string());
+  std::optional<xcb_window_t> window = x.wait_for_window("vitrelo-device");
+  ASSERT_TRUE(window);
+  auto log_has = [&](const std::string& text, size_t times) {
+    for (int i = 0; i < 300; ++i) {
+      std::string log = testenv::readText(live.file("device.log"));
+      size_t count = 0;
+      for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+      if (count >= times)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  auto [left, top] = x.origin(*window);
+  auto tap = [&, left = left, top = top] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the program's window is up
+    x.fake(XCB_MOTION_NOTIFY, 0, left + 100, top + 150);
+    x.fake(XCB_BUTTON_PRESS, 1);
+    x.fake(XCB_BUTTON_RELEASE, 1);
+    x.sync();
+  };
+  ASSERT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 1)) << testenv::readText(live.file("errors.txt"));
+  tap(); // a touch and a lift end the run
+  ASSERT_TRUE(log_has("exit code 0", 1)) << testenv::readText(live.file("device.log"));
+  x.tap_key(0xffc0); // F3
+  EXPECT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 2)) << testenv::readText(live.file("device.log"));
+  tap();
+  EXPECT_TRUE(log_has("exit code 0", 2)) << testenv::readText(live.file("device.log"));
+  x.close(*window);
+  EXPECT_EQ(device.wait(5000), 0);
+}
 
 }
