@@ -3,6 +3,8 @@
 // row from blocks of pixels. Only for builds with SSE2.
 #pragma once
 
+#include "platform/gdi/stretch_kernels.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -42,22 +44,28 @@ inline void put_column(uint8_t* at, ptrdiff_t stride, int32_t rows, uint32_t pix
     std::memcpy(at, &pixel, sizeof pixel);
 }
 
-// Makes whole blocks of Z target pixels in `rows` rows from `blocks` source
-// pixels, as far as its vectors reach; returns how many blocks it made.
-using BlockWidener = int32_t (*)(uint8_t*, ptrdiff_t, int32_t, const uint32_t*, int32_t);
-
 // A whole row: the head the phase leaves of the first source pixel, the
-// blocks, then the tail.
-template <int Z, BlockWidener Blocks>
+// blocks, then the tail. Blocks::widen<Z>(out, stride, rows, in, blocks)
+// makes whole blocks of Z target pixels from `blocks` source pixels as far
+// as its vectors reach, and returns how many it made.
+template <typename Blocks, int Z>
 void widen_rows(uint8_t* out, ptrdiff_t stride, int32_t rows, const uint32_t* in, int32_t count, int32_t phase)
 {
   int32_t head = std::min(Z - phase, count);
   for (int32_t k = 0; k < head; ++k)
     put_column(out + 4 * size_t(k), stride, rows, in[0]);
   ++in;
-  int32_t k = head + Z * Blocks(out + 4 * size_t(head), stride, rows, in, (count - head) / Z);
+  int32_t k = head + Z * Blocks::template widen<Z>(out + 4 * size_t(head), stride, rows, in, (count - head) / Z);
   for (; k < count; ++k)
     put_column(out + 4 * size_t(k), stride, rows, in[(k - head) / Z]);
+}
+
+// The kernel table of one block widener.
+template <typename Blocks>
+StretchKernels kernels()
+{
+  return { { nullptr, nullptr, widen_rows<Blocks, 2>, widen_rows<Blocks, 3>, widen_rows<Blocks, 4>,
+    widen_rows<Blocks, 5> } };
 }
 
 }
