@@ -2,6 +2,7 @@
 
 #include "platform/shell/shell_windows.h"
 #include "platform/user/device_windows.h"
+#include "platform/user/hot_keys.h"
 #include "platform/user/input.h"
 
 // Named by the platform's link options so that this file, and with it the
@@ -17,6 +18,7 @@ namespace {
 void bring_up_layers()
 {
   device::set_window_system(&user::device_windows());
+  user::provide_library_exports();
   shell::create_windows();
 }
 
