@@ -63,8 +63,8 @@ struct StretchAxis {
 void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const StretchAxis& y, const Surface& source);
 
 // A source that shares memory with the target has the part of it that will
-// be read (`needed`) copied aside first, so that a copy never reads what it
-// has already written.
-const Surface& detach_from(const Surface& source, const Surface& target, const IntRect& needed);
+// be read (`needed`) copied aside first (into the target's scratch), so that
+// a copy never reads what it has already written.
+const Surface& detach_from(const Surface& source, const DrawTarget& target, const IntRect& needed);
 
 }

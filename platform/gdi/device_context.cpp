@@ -98,6 +98,7 @@ DrawTarget DeviceContext::target()
 {
   DrawTarget target;
   target.clip = &m_effective;
+  target.scratch = &m_pixel_scratch;
   const Region* visible = nullptr;
   if (!locate(&target, &visible)) {
     m_effective.clear();

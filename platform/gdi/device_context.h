@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/scratch.h"
 #include "platform/win32/types.h"
 
 namespace gdi {
@@ -17,6 +18,7 @@ struct DrawTarget {
   int32_t origin_y { 0 };
   const Region* clip { nullptr };
   bool on_screen { false }; // the device's screen: what is written there is reported to the device
+  Scratch* scratch { nullptr }; // the context's, for the primitives' buffers
 };
 
 class DeviceContext {
@@ -57,6 +59,7 @@ private:
   Region m_paint_clip;
   Region m_effective;
   Region m_scratch;
+  Scratch m_pixel_scratch;
 };
 
 // The screen of the running device, asked anew at each call.
