@@ -5,6 +5,8 @@
 #include "platform/device/headless_display.h"
 
 #include <algorithm>
+#include "platform/device/help_page.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -67,6 +69,8 @@ void create_device_folders(const std::filesystem::path& root)
     std::filesystem::create_directories(root / sub, error);
   if (error)
     std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), error.message().c_str());
+  else
+    install_help_page(root);
 }
 
 void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)

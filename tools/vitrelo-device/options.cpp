@@ -117,6 +117,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
       parsed.options.display = true;
       continue;
     }
+    if (argument == "--browser") {
+      parsed.options.device.host_browser = true;
+      continue;
+    }
     size_t equals = argument.find('=');
     std::string name = argument.substr(0, equals);
     const ValueOption* option = find_value_option(name);
@@ -158,6 +162,8 @@ std::string usage()
          "                   left button = stylus, keys = the device's keys, F1-F5 = the\n"
          "                   hardware buttons; closing the window switches the device off\n"
          "  --scale N        with --display: each device pixel is N x N screen pixels (1-8)\n"
+         "  --browser        help pages the program opens are shown in the host's browser\n"
+         "                   (xdg-open) when a display exists; without it they are only logged\n"
          "  --help           this text\n"
          "\n"
          "Script lines (# starts a comment):\n"
@@ -170,6 +176,7 @@ std::string usage()
          "  command ID          WM_COMMAND ID posted to the program's main window\n"
          "  wait MS             device time passes\n"
          "  deactivate          the home screen takes the activation\n"
+         "  help                the shell's Help: WM_HELP to the program's main window\n"
          "  shot FILE           the screen is written to FILE (.png or .bmp)\n"
          "\n"
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"
