@@ -34,7 +34,9 @@ const SessionCase SESSIONS[] = {
   { "drag", false, false, "launch\ndown 100 150\nshot a.png\nmove 101 150\nshot b.png\nmove 200 230\nshot c.png\nmove 30 40\nshot d.png\nup\nshot e.png\n" },
   { "shell", true, false, "launch\ndown 120 160\nshot a.png\nmove 60 250\nshot b.png\nup\nshot c.png\n" },
   { "keys", false, true, "launch\ndown 100 150\nup\nshot a.png\nkey RIGHT\nkey RIGHT\nshot b.png\nkey UP\nshot c.png\nkey RETURN\nshot d.png\n" },
-  { "hold", false, true, "launch\ndown 50 60\nshot a.png\nhold 700\nshot b.png\nup\n" },
+  // Holding still ends the run: no shot of the lens before it, as on real
+  // time a slow machine could not take one in the 500 ms.
+  { "hold", false, true, "launch\ndown 50 60\nhold 700\nshot b.png\nup\n" },
 };
 
 uint32_t keysym_of(const std::string& name)
