@@ -1,7 +1,9 @@
 #include "platform/device/x11/image_buffer.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,12 +50,53 @@ ImageBuffer::~ImageBuffer()
   if (m_segment) {
     xcb_shm_detach(m_connection.get(), m_segment);
     xcb_flush(m_connection.get());
-    shmdt(m_shared);
+    if (m_mapped_bytes)
+      munmap(m_shared, m_mapped_bytes);
+    else
+      shmdt(m_shared);
   }
+}
+
+// The segment as a file the server maps too (MIT-SHM 1.2), its pages
+// populated at once: a screen of 33 MB then costs no page faults one page
+// at a time, neither here nor when the device first draws. Servers without
+// file passing get a System V segment.
+bool ImageBuffer::attach_file_segment(size_t bytes)
+{
+  xcb_connection_t* c = m_connection.get();
+  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+  bool passes_files = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+  std::free(version);
+  if (!passes_files)
+    return false;
+  int fd = memfd_create("vitrelo-screen", MFD_CLOEXEC);
+  if (fd < 0)
+    return false;
+  void* address = MAP_FAILED;
+  if (ftruncate(fd, off_t(bytes)) == 0)
+    address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  if (address == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  xcb_shm_seg_t segment = xcb_generate_id(c);
+  // The request takes the descriptor over (it is closed once sent).
+  xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0));
+  if (error) {
+    std::free(error);
+    munmap(address, bytes);
+    return false;
+  }
+  m_segment = segment;
+  m_shared = address;
+  m_mapped_bytes = bytes;
+  return true;
 }
 
 bool ImageBuffer::attach_segment(size_t bytes)
 {
+  if (attach_file_segment(bytes))
+    return true;
   int id = shmget(IPC_PRIVATE, std::max<size_t>(bytes, 1), IPC_CREAT | 0600);
   if (id < 0)
     return false;

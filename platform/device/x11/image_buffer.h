@@ -37,6 +37,7 @@ public:
 
 private:
   bool attach_segment(size_t bytes);
+  bool attach_file_segment(size_t bytes);
   uint64_t put_pieces(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y);
 
   Connection& m_connection;
@@ -44,6 +45,7 @@ private:
   uint8_t m_depth { 24 };
   xcb_shm_seg_t m_segment { 0 };
   void* m_shared { nullptr };
+  size_t m_mapped_bytes { 0 }; // a mapped file's size; 0 for a System V segment
   std::vector<uint8_t> m_memory;
   std::vector<uint8_t> m_piece;
 };

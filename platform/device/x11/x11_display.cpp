@@ -457,10 +457,9 @@ void X11Display::place_window(MirrorWindow& mirror, const TopLevelWindow& window
     xcb_configure_window(c, mirror.x_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
   }
   if (window.visible && !mirror.mapped) {
+    // Its first Expose puts the device's screen into it; until then the
+    // screen keeps what it showed (the window has no background).
     xcb_map_window(c, mirror.x_window);
-    // It shows the device's screen under it from the start.
-    mirror.mapped = true;
-    put_area(mirror.rect);
     if (m_stylus_down) {
       uint32_t cursor = m_hidden_cursor;
       xcb_change_window_attributes(c, mirror.x_window, XCB_CW_CURSOR, &cursor);
