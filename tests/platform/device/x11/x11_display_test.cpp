@@ -6,6 +6,7 @@
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xfixes.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -339,6 +340,32 @@ TEST(X11DisplayDesktop, WindowsOverTheDesktopMarkedForOtherProcesses)
     std::vector<uint32_t> shown = client.read(client.screen->root, 320, 240);
     EXPECT_EQ(shown[55 * 320 + 105], deep ? 0xffffffu : 0xffffu);
     EXPECT_EQ(shown[55 * 320 + 99], desktop[55 * 320 + 99]) << "the rest shows the desktop as it was at launch";
+
+    // The pointer is hidden over the window while the stylus is down, as
+    // the handheld shows none, and back after the lift.
+    auto cursor_size = [&] {
+      xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(client.c, xcb_xfixes_query_version(client.c, 4, 0), nullptr);
+      std::free(version);
+      xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(client.c, xcb_xfixes_get_cursor_image(client.c), nullptr);
+      int pixels = image ? image->width * image->height : -1;
+      bool blank = image && pixels == 1 && *xcb_xfixes_get_cursor_image_cursor_image(image) == 0;
+      std::free(image);
+      return blank ? 0 : pixels;
+    };
+    {
+      Recorder pointer;
+      client.fake(XCB_MOTION_NOTIFY, 0, 150, 120);
+      client.fake(XCB_BUTTON_PRESS, 1);
+      client.sync();
+      pump(*display, pointer, [&] { return !pointer.events.empty(); });
+      sync(*display);
+      EXPECT_EQ(cursor_size(), 0) << "no pointer while the stylus is down";
+      client.fake(XCB_BUTTON_RELEASE, 1);
+      client.sync();
+      pump(*display, pointer, [&] { return pointer.events.size() >= 2; });
+      sync(*display);
+      EXPECT_GT(cursor_size(), 1) << "the pointer is back after the lift";
+    }
 
     // Another process finds it by class (any case) and title.
     Connection* other = nullptr;
