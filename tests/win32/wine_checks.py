@@ -366,7 +366,8 @@ class Checks:
         self.failures = []
         build = Path(args.win32_build)
         self.wine = Wine(build / "wine-prefix", [build / "Vitrelo.exe", build / "PegHelp.exe",
-                                                  build / "Vitrelo.htm", build / "vitrelo-send.exe"])
+                                                  build / "Vitrelo.htm", build / "vitrelo-send.exe",
+                                                  build / "menu-bar-probe.exe"])
 
     def record(self, name, function, *arguments):
         try:
@@ -527,6 +528,47 @@ class Checks:
                      STEP_TIMEOUT, "the frozen picture after the About box")
         self.with_program(screen, picture, body)
 
+    def menu_bar_check(self, screen, picture):
+        """The port's menu bar over the program's resources: one "Tools"
+        drop-down along the bottom of the screen, with tooltips and the
+        three images; tapping it opens the Tools menu, whose About reaches
+        the window as WM_COMMAND 40003."""
+        report = self.wine.unix_path(INSTALL_FOLDER + "\\menu-bar.txt")
+        report.unlink(missing_ok=True)
+        process = self.wine.start_program("menu-bar-probe.exe", [INSTALL_FOLDER + "\\menu-bar.txt"])
+        try:
+            wait_for(lambda: process.poll() is not None or (report.exists() and "ready" in report.read_text()),
+                     START_TIMEOUT, "the menu bar probe's report")
+            if process.poll() is not None:
+                said = report.read_text().strip() if report.exists() else "no report"
+                raise CheckFailed(f"menu-bar-probe.exe ended with {process.returncode}: {said}")
+            lines = dict(line.split(" ", 1) for line in report.read_text().splitlines() if " " in line)
+            expected = {"bar": f"0 {screen.height - 26} {screen.width} 26", "buttons": "1",
+                        "button": "40001 Tools", "tooltips": "1", "images": "3"}
+            for key, value in expected.items():
+                if lines.get(key) != value:
+                    raise CheckFailed(f"the menu bar's {key} is '{lines.get(key)}', not '{value}'")
+            before = screen.grab()
+            screen.motion(12, screen.height - 13)
+            screen.button(True)
+            screen.button(False)
+            wait_for(lambda: screen.grab().tobytes() != before.tobytes(), STEP_TIMEOUT, "the Tools menu")
+            time.sleep(0.3)
+            if self.args.keep:
+                screen.grab().save(self.out / f"tools-menu-{screen.width}x{screen.height}.png")
+            # Up from no selection picks the last item, About.
+            screen.key("up")
+            screen.key("return")
+            code = wait_exit(process, EXIT_TIMEOUT, "menu-bar-probe.exe after About")
+            chosen = report.read_text().splitlines()[-1]
+            if code != 0 or chosen != "command 40003":
+                raise CheckFailed(f"the probe ended with {code}, its last line '{chosen}'")
+            self.figures["checks"] += 1
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
     def send(self, *arguments):
         result = self.wine.run([INSTALL_FOLDER + "\\vitrelo-send.exe"] + list(arguments), check=False)
         if result.returncode != 0:
@@ -591,7 +633,8 @@ def main():
         if number == 0:
             extra = [("capture writes the frozen screen", checks.capture_check),
                      ("help opens the page beside the program; a second start ends", checks.help_check),
-                     ("About box and back to full screen", checks.about_check)]
+                     ("About box and back to full screen", checks.about_check),
+                     ("menu bar: Tools drop-down, tooltips, images, its About", checks.menu_bar_check)]
             extra = [(n, c) for n, c in extra if args.only in n]
         checks.run_size(width, height, sessions, extra)
     figures = checks.figures
