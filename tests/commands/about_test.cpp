@@ -1,0 +1,95 @@
+// The About box run in the process: its result, its controls, and the state
+// it leaves.
+#include "app/app_state.h"
+#include "commands/about.h"
+#include "platform/device/device.h"
+#include "platform/user/input.h"
+#include "res/resource.h"
+#include "tests/support/program_env.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// Runs one action per wait of the dialog's loop; when they run out the
+// test fails and the box is closed through its OK command.
+class Actions final : public device::InputSource {
+public:
+  explicit Actions(std::deque<std::function<void()>> actions) : m_actions(std::move(actions)) {}
+  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
+  {
+    if (m_actions.empty()) {
+      ADD_FAILURE() << "the About box is still open";
+      PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    m_actions.front()();
+    m_actions.pop_front();
+    return true;
+  }
+  size_t left() const { return m_actions.size(); }
+
+private:
+  std::deque<std::function<void()>> m_actions;
+};
+
+std::function<void()> key(UINT virtualKey)
+{
+  return [virtualKey] {
+    user::inject_key(virtualKey, true);
+    user::inject_key(virtualKey, false);
+  };
+}
+
+TEST(AboutBox, OnlyOkEndsItWithResultOne)
+{
+  testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
+  HWND main = testenv::startProgram();
+  testenv::pumpMessages();
+  AppState.dialogOpen = 1;
+  struct Control {
+    DWORD style;
+    std::u16string text;
+    bool icon;
+  };
+  std::vector<Control> controls;
+  Actions actions({ key(VK_ESCAPE), key(VK_RETURN), key('A'), key(VK_SPACE),
+      [&] {
+        HWND dialog = GetActiveWindow();
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          WCHAR text[64] {};
+          GetWindowTextW(child, text, 64);
+          controls.push_back({ DWORD(GetWindowLongW(child, GWL_STYLE)), text, SendMessageW(child, STM_GETICON, 0, 0) != 0 });
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); // another command: ignored
+      },
+      [] {
+        user::inject_stylus(user::StylusAction::Down, 223, 13); // the caption's OK button
+        user::inject_stylus(user::StylusAction::Up, 223, 13);
+      } });
+  device::set_input_source(&actions);
+  HRSRC found = FindResourceW(AppState.instance, MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG);
+  INT_PTR result = DialogBoxIndirectParamW(AppState.instance,
+      static_cast<LPCDLGTEMPLATEW>(LoadResource(AppState.instance, found)), main, AboutDlgProc, 0);
+  device::set_input_source(nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(actions.left(), 0u);
+  // The icon and the two lines, nothing else.
+  ASSERT_EQ(controls.size(), 2u);
+  if (controls[0].icon)
+    std::swap(controls[0], controls[1]);
+  EXPECT_EQ(controls[0].style, 0x50020081u);
+  EXPECT_EQ(controls[0].text, u"Vitrelo Version 1.41\nBuilt 1350");
+  EXPECT_EQ(controls[1].style, 0x50000003u);
+  EXPECT_TRUE(controls[1].icon);
+  // The input-panel button is hidden when the box closes, and the main
+  // window has the activation back, which ends the dialog state.
+  EXPECT_FALSE(IsWindowVisible(FindWindowW(u"MS_SIPBUTTON", nullptr)));
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_EQ(AppState.dialogOpen, 0);
+}
+
+}
