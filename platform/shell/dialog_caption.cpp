@@ -1,5 +1,6 @@
 #include "platform/shell/dialog_caption.h"
 
+#include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
 #include "platform/device/device.h"
@@ -128,14 +129,6 @@ LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-void ensure_caption_class()
-{
-  WNDCLASSW description {};
-  description.lpfnWndProc = caption_procedure;
-  description.lpszClassName = CAPTION_CLASS;
-  RegisterClassW(&description); // fails harmlessly when it exists
-}
-
 }
 
 RECT caption_ok_button_rect(int caption_width)
@@ -159,7 +152,7 @@ void attach_dialog_caption(HWND dialog)
     return;
   }
   std::erase_if(captions(), [](const auto& entry) { return !IsWindow(entry.first); });
-  ensure_caption_class();
+  controls::register_class(CAPTION_CLASS, caption_procedure);
   int width = device::config().width;
   // The record is in place before the window's first message.
   HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CAPTION_CLASS, u"", WS_POPUP, 0, 0, width,

@@ -1,5 +1,6 @@
 #include "platform/shell/save_dialog.h"
 
+#include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/shell/save_paths.h"
 #include "platform/user/dialog_template.h"
@@ -210,14 +211,6 @@ LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPA
   }
 }
 
-void ensure_list_class()
-{
-  WNDCLASSW description {};
-  description.lpfnWndProc = file_list_procedure;
-  description.lpszClassName = FILE_LIST_CLASS;
-  RegisterClassW(&description); // refused harmlessly when it exists
-}
-
 // --- The dialog ----------------------------------------------------------
 
 user::DialogItem item(const std::u16string& class_name, const std::u16string& text, int id, DWORD style)
@@ -406,7 +399,7 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn)
     extended_error() = CDERR_INITIALIZATION;
     return FALSE;
   }
-  ensure_list_class();
+  controls::register_class(FILE_LIST_CLASS, file_list_procedure);
   SaveDialog save;
   save.request = lpofn;
   save.filters = parse_filters(lpofn->lpstrFilter);

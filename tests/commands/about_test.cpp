@@ -2,47 +2,15 @@
 // it leaves.
 #include "app/app_state.h"
 #include "commands/about.h"
-#include "platform/device/device.h"
-#include "platform/user/input.h"
 #include "res/resource.h"
 #include "tests/support/program_env.h"
+#include "tests/support/scripted_input.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
+#include <algorithm>
 
 namespace {
-
-// Runs one action per wait of the dialog's loop; when they run out the
-// test fails and the box is closed through its OK command.
-class Actions final : public device::InputSource {
-public:
-  explicit Actions(std::deque<std::function<void()>> actions) : m_actions(std::move(actions)) {}
-  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
-  {
-    if (m_actions.empty()) {
-      ADD_FAILURE() << "the About box is still open";
-      PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
-      return true;
-    }
-    m_actions.front()();
-    m_actions.pop_front();
-    return true;
-  }
-  size_t left() const { return m_actions.size(); }
-
-private:
-  std::deque<std::function<void()>> m_actions;
-};
-
-std::function<void()> key(UINT virtualKey)
-{
-  return [virtualKey] {
-    user::inject_key(virtualKey, true);
-    user::inject_key(virtualKey, false);
-  };
-}
 
 TEST(AboutBox, OnlyOkEndsItWithResultOne)
 {
@@ -56,8 +24,10 @@ TEST(AboutBox, OnlyOkEndsItWithResultOne)
     bool icon;
   };
   std::vector<Control> controls;
-  Actions actions({ key(VK_ESCAPE), key(VK_RETURN), key('A'), key(VK_SPACE),
-      [&] {
+  testenv::ScriptedInput actions([] { PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0); });
+  for (UINT key : { VK_ESCAPE, VK_RETURN, int('A'), VK_SPACE })
+    actions.key(key);
+  actions.add([&] {
         HWND dialog = GetActiveWindow();
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
           WCHAR text[64] {};
@@ -65,16 +35,12 @@ TEST(AboutBox, OnlyOkEndsItWithResultOne)
           controls.push_back({ DWORD(GetWindowLongW(child, GWL_STYLE)), text, SendMessageW(child, STM_GETICON, 0, 0) != 0 });
         }
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); // another command: ignored
-      },
-      [] {
-        user::inject_stylus(user::StylusAction::Down, 223, 13); // the caption's OK button
-        user::inject_stylus(user::StylusAction::Up, 223, 13);
-      } });
-  device::set_input_source(&actions);
+  });
+  actions.tap(223, 13); // the caption's OK button
+  testenv::InputScope scope(actions);
   HRSRC found = FindResourceW(AppState.instance, MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG);
   INT_PTR result = DialogBoxIndirectParamW(AppState.instance,
       static_cast<LPCDLGTEMPLATEW>(LoadResource(AppState.instance, found)), main, AboutDlgProc, 0);
-  device::set_input_source(nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(actions.left(), 0u);
   // The icon and the two lines, nothing else.

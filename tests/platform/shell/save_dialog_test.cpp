@@ -5,10 +5,10 @@
 #include "platform/shell/save_paths.h"
 #include "platform/user/input.h"
 #include "tests/support/program_env.h"
+#include "tests/support/scripted_input.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,38 +55,6 @@ TEST(SavePaths, FiltersAndPatterns)
   EXPECT_TRUE(shell::parse_filters(nullptr).empty());
 }
 
-// One action per wait of the dialog's loop; Escape when they run out.
-class Actions final : public device::InputSource {
-public:
-  void add(std::function<void()> action) { m_actions.push_back(std::move(action)); }
-  void type(const std::u16string& text)
-  {
-    for (char16_t ch : text)
-      add([ch] { user::inject_char(ch); });
-  }
-  void key(UINT virtualKey)
-  {
-    add([virtualKey] {
-      user::inject_key(virtualKey, true);
-      user::inject_key(virtualKey, false);
-    });
-  }
-  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
-  {
-    if (m_actions.empty()) {
-      ADD_FAILURE() << "the save dialog is still open";
-      user::inject_key(VK_ESCAPE, true);
-      return true;
-    }
-    m_actions.front()();
-    m_actions.pop_front();
-    return true;
-  }
-
-private:
-  std::deque<std::function<void()>> m_actions;
-};
-
 class SaveDialogTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -101,14 +69,10 @@ protected:
     record.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     record.lpstrDefExt = u"bmp";
   }
-  void TearDown() override { device::set_input_source(nullptr); }
-
   BOOL run()
   {
-    device::set_input_source(&actions);
-    BOOL chosen = GetSaveFileNameW(&record);
-    device::set_input_source(nullptr);
-    return chosen;
+    testenv::InputScope scope(actions);
+    return GetSaveFileNameW(&record);
   }
 
   // A tap on row `row` of the file list.
@@ -133,7 +97,7 @@ protected:
   HWND owner { nullptr };
   WCHAR buffer[260] {};
   OPENFILENAMEW record {};
-  Actions actions;
+  testenv::ScriptedInput actions;
 };
 
 TEST_F(SaveDialogTest, TypedNameGetsTheDefaultExtension)
