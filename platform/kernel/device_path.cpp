@@ -84,6 +84,12 @@ std::optional<FolderEntry> find_entry(int folder_fd, bool is_root, std::u16strin
 
 }
 
+bool is_plain_file_name(std::u16string_view name)
+{
+  return !name.empty() && name != u"." && name != u".." && name == trimmed(name) && valid_name(name, false)
+      && utf16_to_utf8(name).size() <= HOST_NAME_MAX_BYTES;
+}
+
 DWORD parse_device_path(const char16_t* path, Wildcards wildcards, DevicePath& out)
 {
   out.components.clear();
@@ -165,6 +171,7 @@ DWORD locate(const DevicePath& path, Location& out)
   out.folder = open_root(error);
   if (!out.folder)
     return error;
+  out.folder_path = device::folder();
   out.folder_is_root = true;
   if (path.components.empty())
     return ERROR_SUCCESS;
@@ -176,6 +183,7 @@ DWORD locate(const DevicePath& path, Location& out)
     if (!next)
       return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND : error_from_errno(errno);
     out.folder = std::move(next);
+    out.folder_path /= entry->host_name;
     out.folder_is_root = false;
   }
   const std::u16string& name = path.components.back();

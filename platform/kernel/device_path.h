@@ -8,6 +8,7 @@
 #include "platform/kernel/host_fd.h"
 #include "platform/win32/kernel.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +29,11 @@ struct DevicePath {
 // ERROR_FILENAME_EXCED_RANGE.
 DWORD parse_device_path(const char16_t* path, Wildcards wildcards, DevicePath& out);
 
+// Whether the name is one component that parse_device_path keeps as it is:
+// no separator, wildcard or other character a name may not hold, not "."
+// or "..", no trailing dot or blank.
+bool is_plain_file_name(std::u16string_view name);
+
 // An entry of a host folder as the device shows it.
 struct FolderEntry {
   std::string host_name;
@@ -44,6 +50,7 @@ std::vector<FolderEntry> list_folder(int folder_fd, bool is_root);
 // component names there.
 struct Location {
   HostFd folder;
+  std::filesystem::path folder_path; // the folder's host path, for the host's own programs
   bool folder_is_root { false };
   std::optional<FolderEntry> entry; // the existing entry the name matches
   std::string host_name;            // its host name, or the name as given, in UTF-8

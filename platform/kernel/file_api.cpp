@@ -154,6 +154,17 @@ DWORD locate_path(LPCWSTR path, kernel::Location& where)
   return kernel::locate(parsed, where);
 }
 
+// An existing entry that a call may remove or change: ERROR_SUCCESS or
+// the error.
+DWORD locate_existing(LPCWSTR path, kernel::Location& where)
+{
+  if (DWORD error = locate_path(path, where))
+    return error;
+  if (where.reserved || where.host_name.empty())
+    return ERROR_ACCESS_DENIED;
+  return where.entry ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 }
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
@@ -222,12 +233,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 BOOL DeleteFileW(LPCWSTR fileName)
 {
   kernel::Location where;
-  if (DWORD error = locate_path(fileName, where))
+  if (DWORD error = locate_existing(fileName, where))
     return fail(error, FALSE);
-  if (where.reserved || where.host_name.empty())
-    return fail(ERROR_ACCESS_DENIED, FALSE);
-  if (!where.entry)
-    return fail(ERROR_FILE_NOT_FOUND, FALSE);
   const struct stat& info = where.entry->info;
   if (S_ISDIR(info.st_mode) || !writable(info))
     return fail(ERROR_ACCESS_DENIED, FALSE);
@@ -267,12 +274,8 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
   kernel::Location where;
-  if (DWORD error = locate_path(pathName, where))
+  if (DWORD error = locate_existing(pathName, where))
     return fail(error, FALSE);
-  if (where.reserved || where.host_name.empty())
-    return fail(ERROR_ACCESS_DENIED, FALSE);
-  if (!where.entry)
-    return fail(ERROR_FILE_NOT_FOUND, FALSE);
   if (!S_ISDIR(where.entry->info.st_mode))
     return fail(ERROR_DIRECTORY, FALSE);
   if (unlinkat(where.folder.get(), where.host_name.c_str(), AT_REMOVEDIR) != 0)
