@@ -3,6 +3,10 @@
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
 #include "tests/platform/user/user_fixture.h"
+#include "tests/support/program_env.h"
+
+#include <algorithm>
+#include <climits>
 
 #include <string>
 
@@ -171,6 +175,69 @@ TEST_F(ControlsTest, PressedButtonLooksPressed)
   EXPECT_EQ(idle, RGB(255, 255, 255));
   EXPECT_EQ(pressed, RGB(0, 0, 0));
   EXPECT_EQ(after, idle);
+}
+
+}
+
+namespace {
+
+// The columns of a window that hold ink (any pixel that is not white).
+std::pair<int, int> ink_columns(HWND window)
+{
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  HDC screen = GetDC(nullptr);
+  int first = INT32_MAX, last = -1;
+  for (int x = rect.left; x < rect.right; ++x)
+    for (int y = rect.top; y < rect.bottom; ++y)
+      if (GetPixel(screen, x, y) != RGB(255, 255, 255)) {
+        first = std::min(first, x - int(rect.left));
+        last = std::max(last, x - int(rect.left));
+      }
+  ReleaseDC(nullptr, screen);
+  return { first, last };
+}
+
+TEST_F(ControlsTest, StaticTextAlignsAndShowsPrefixesAsAsked)
+{
+  HWND left = control(u"STATIC", SS_LEFT, 200, u"A&B");
+  HWND plain = control(u"STATIC", SS_LEFT | SS_NOPREFIX, 200, u"A&B");
+  HWND centred = control(u"STATIC", SS_CENTER | SS_NOPREFIX, 200, u"A&B");
+  for (HWND window : { left, plain, centred }) {
+    ShowWindow(window, SW_HIDE);
+    settle();
+  }
+  auto measure = [&](HWND window) {
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    std::pair<int, int> ink = ink_columns(window);
+    ShowWindow(window, SW_HIDE);
+    settle();
+    return ink;
+  };
+  std::pair<int, int> with_prefix = measure(left), without = measure(plain), middle = measure(centred);
+  EXPECT_LT(with_prefix.first, 3);
+  // "&" is drawn only with SS_NOPREFIX; without it, it underlines the B.
+  EXPECT_GT(without.second - without.first, with_prefix.second - with_prefix.first);
+  // Centred: the same margin on both sides, give or take a pixel.
+  EXPECT_LE(std::abs(middle.first - (199 - middle.second)), 1);
+}
+
+TEST_F(ControlsTest, StaticIconTakesTheIconsSize)
+{
+  HINSTANCE program = testenv::programInstance();
+  const WCHAR name[] = { 0xFFFF, 101, 0 };
+  HWND icon = CreateWindowExW(0, u"STATIC", name, WS_CHILD | WS_VISIBLE | SS_ICON, 5, 5, 20, 20, parent, nullptr,
+      program, nullptr);
+  settle();
+  RECT rect {};
+  GetWindowRect(icon, &rect);
+  EXPECT_EQ(rect.right - rect.left, 32);
+  EXPECT_EQ(rect.bottom - rect.top, 32);
+  EXPECT_TRUE(SendMessageW(icon, STM_GETICON, 0, 0));
+  EXPECT_EQ(SendMessageW(icon, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+  std::pair<int, int> ink = ink_columns(icon);
+  EXPECT_LT(ink.first, ink.second); // drawn
 }
 
 }
