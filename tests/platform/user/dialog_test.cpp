@@ -147,21 +147,24 @@ TEST_F(DialogTest, DialogPositionAndUnitsFollowOwnerAndFont)
       return FALSE;
     RECT rect {};
     GetWindowRect(dialog, &rect);
-    // 4 and 2 dialog units from the owner's corner (0, 26), 100 x 60 units.
-    EXPECT_EQ(rect.left, 4 * units.x / 4);
-    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8);
-    EXPECT_EQ(rect.right, 104 * units.x / 4);
-    EXPECT_EQ(rect.bottom, 26 + 62 * units.y / 8);
-    RECT mapped { 4, 8, 40, 17 };
+    // 4 and 2 dialog units from the owner's corner (0, 26), 100 x 60 units,
+    // each rounded to the nearest pixel.
+    auto x = [&](int du) { return (du * units.x + 2) / 4; };
+    auto y = [&](int du) { return (du * units.y + 4) / 8; };
+    EXPECT_EQ(rect.left, x(4));
+    EXPECT_EQ(rect.top, 26 + y(2));
+    EXPECT_EQ(rect.right, x(104));
+    EXPECT_EQ(rect.bottom, 26 + y(62));
+    RECT mapped { 4, 8, 41, 17 };
     EXPECT_TRUE(MapDialogRect(dialog, &mapped));
     EXPECT_EQ(mapped.left, units.x);
     EXPECT_EQ(mapped.top, units.y);
-    EXPECT_EQ(mapped.right, 10 * units.x);
-    EXPECT_EQ(mapped.bottom, 17 * units.y / 8);
+    EXPECT_EQ(mapped.right, x(41));
+    EXPECT_EQ(mapped.bottom, y(17));
     HWND item = GetDlgItem(dialog, 13);
     EXPECT_EQ(GetDlgCtrlID(item), 13);
     GetWindowRect(item, &rect);
-    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8 + 30 * units.y / 8);
+    EXPECT_EQ(rect.top, 26 + y(2) + y(30));
     EndDialog(dialog, 5);
     return FALSE; // no default focus
   };
@@ -239,6 +242,25 @@ TEST_F(DialogTest, TemplatesByHandleAndBadTemplates)
   HINSTANCE broken = testenv::resourceModule("1 DIALOG 0, 0, 9, 9\nBEGIN\nCONTROL \"x\", 1, \"NoSuchClass\", 0x50000000, 0, 0, 5, 5\nEND\n");
   EXPECT_EQ(DialogBoxParamW(broken, MAKEINTRESOURCEW(1), owner, scripted_procedure, 1), -1);
   EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+// A window of the dialog class that the dialog manager did not make is no
+// dialog, whatever its creation parameter holds.
+TEST_F(DialogTest, WindowOfTheDialogClassMadeElsewhereIsNoDialog)
+{
+  handlers()[1] = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG)
+      EndDialog(dialog, 0);
+    return FALSE;
+  };
+  run(1, owner); // the class exists from now on
+  int unrelated = 0;
+  HWND window = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &unrelated);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(EndDialog(window, 1));
+  RECT rect { 0, 0, 4, 8 };
+  EXPECT_FALSE(MapDialogRect(window, &rect));
+  EXPECT_TRUE(DestroyWindow(window));
 }
 
 class DialogKeys : public DialogTest {
