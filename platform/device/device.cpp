@@ -2,8 +2,6 @@
 // device time and the wait for input.
 #include "platform/device/device.h"
 
-#include "platform/device/lifecycle.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -20,6 +18,7 @@ struct DeviceState {
   std::filesystem::path folder;
   Milliseconds now { 0 };
   bool running { false };
+  Layers layers;
 };
 
 DeviceState& state()
@@ -76,7 +75,8 @@ void bring_up(const DeviceConfig& config)
   allocate_screen(device);
   device.now = 0;
   device.running = true;
-  detail::bring_up_layers();
+  if (device.layers.bring_up)
+    device.layers.bring_up();
 }
 
 DeviceState& running_device()
@@ -92,11 +92,14 @@ DeviceState& running_device()
 void configure(const DeviceConfig& config)
 {
   if (state().running) {
-    detail::tear_down_layers();
+    if (state().layers.tear_down)
+      state().layers.tear_down();
     state().running = false;
   }
   bring_up(config);
 }
+
+void set_layers(Layers layers) { state().layers = layers; }
 
 const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().framebuffer; }

@@ -21,6 +21,16 @@ struct DeviceConfig {
   std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
 };
 
+// The layers above the device that come up with it (the window system, then
+// the shell) and go down before it is replaced. The composition root
+// installs them; without them the device runs with no windows, as the
+// graphics engine's tests use it.
+struct Layers {
+  void (*bring_up)() { nullptr };
+  void (*tear_down)() { nullptr };
+};
+void set_layers(Layers layers);
+
 // Brings the device up with this configuration, replacing a running one
 // (every window is destroyed and the screen is made anew). Without a call,
 // the default device comes up on first use.

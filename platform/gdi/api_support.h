@@ -1,24 +1,19 @@
 // Shared pieces of the API functions.
 #pragma once
 
+#include "platform/core/api_boundary.h"
 #include "platform/gdi/tables.h"
 #include "platform/win32/gdi.h"
 
-#include <exception>
+#include <utility>
 
 namespace gdi {
 
-// Runs an API function's body; running out of memory becomes the failure
-// value with ERROR_NOT_ENOUGH_MEMORY, so nothing throws to the caller.
+// Runs an API function's body inside the API boundary (core/api_boundary.h).
 template <typename Result, typename Body>
 Result guarded(Result failure, Body&& body)
 {
-  try {
-    return body();
-  } catch (const std::exception&) {
-    set_error(ERROR_NOT_ENOUGH_MEMORY);
-    return failure;
-  }
+  return platform::api_call<Result>(failure, std::forward<Body>(body));
 }
 
 inline int region_type(const Region& region)

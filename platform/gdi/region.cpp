@@ -171,12 +171,6 @@ void combine_rects(const Rects& a, const Rects& b, RegionOp op, Rects& out)
 
 }
 
-IntRect intersect(const IntRect& a, const IntRect& b)
-{
-  IntRect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
-  return r.empty() ? IntRect {} : r;
-}
-
 void Region::set_rect(const IntRect& rect)
 {
   m_rects.clear();

@@ -11,7 +11,6 @@ struct Module {
   std::u16string path;
   const unsigned char* blob { nullptr };
   size_t size { 0 };
-  resources::ResourceDirectory directory;
 };
 
 using ModuleTable = platform::HandleTable<Module, platform::HandleKind::Module>;
@@ -50,7 +49,6 @@ HINSTANCE register_module(std::u16string path, const unsigned char* resources, s
   module->path = std::move(path);
   module->blob = resources;
   module->size = size;
-  module->directory = resources::ResourceDirectory::parse(resources, size);
   return platform::handle_cast<HINSTANCE>(value);
 }
 
@@ -82,10 +80,12 @@ HINSTANCE program_module()
   return modules().find(program_value()) ? platform::handle_cast<HINSTANCE>(program_value()) : nullptr;
 }
 
-const resources::ResourceDirectory* module_resources(HINSTANCE instance)
+std::optional<std::span<const unsigned char>> module_blob(HINSTANCE instance)
 {
   Module* module = modules().find(instance);
-  return module ? &module->directory : nullptr;
+  if (!module)
+    return std::nullopt;
+  return module->blob ? std::span<const unsigned char>(module->blob, module->size) : std::span<const unsigned char> {};
 }
 
 }

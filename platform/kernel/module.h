@@ -1,12 +1,13 @@
 // The modules of the one process: the program itself, with the resources
 // compiled into it, and any library the device provides. Each is a handle
-// of kind Module; its resources are parsed once, when it is registered.
+// of kind Module holding its resource blob, which the resources layer reads.
 #pragma once
 
-#include "platform/resources/resource_file.h"
 #include "platform/win32/types.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace kernel {
@@ -28,7 +29,8 @@ bool release_module(HINSTANCE module);
 // The program's module, or none before it is registered.
 HINSTANCE program_module();
 
-// The module's resources; null for a handle that names no module.
-const resources::ResourceDirectory* module_resources(HINSTANCE module);
+// The module's resource blob (empty when it has none); nothing for a handle
+// that names no module.
+std::optional<std::span<const unsigned char>> module_blob(HINSTANCE module);
 
 }

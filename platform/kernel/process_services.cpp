@@ -1,21 +1,8 @@
-// The last error, device time and the string functions of the API.
+// Device time and the string functions of the API (the last error is the
+// core layer's).
 #include "platform/device/device.h"
 #include "platform/kernel/wide_string.h"
 #include "platform/win32/kernel.h"
-
-namespace {
-
-DWORD& last_error()
-{
-  static DWORD error = ERROR_SUCCESS;
-  return error;
-}
-
-}
-
-DWORD GetLastError() { return last_error(); }
-
-void SetLastError(DWORD error) { last_error() = error; }
 
 DWORD GetTickCount() { return device::tick_count(); }
 

@@ -1,21 +1,14 @@
-// Conversions between the host's UTF-8 and the platform's UTF-16.
+// The UTF-8/UTF-16 conversions, under the kernel's names (they live in the
+// core layer, which the registry reads too).
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "platform/core/utf.h"
 
 namespace kernel {
 
-// None when the text is not well-formed UTF-8 (overlong forms, surrogates
-// and values past U+10FFFF included).
-std::optional<std::u16string> utf8_to_utf16(std::string_view text);
-
-// Unpaired surrogates become U+FFFD.
-std::string utf16_to_utf8(std::u16string_view text);
-
-// One code point (at most U+10FFFF, not a surrogate) appended in each form.
-void append_utf8(std::string& out, char32_t c);
-void append_utf16(std::u16string& out, char32_t c);
+using platform::append_utf16;
+using platform::append_utf8;
+using platform::utf16_to_utf8;
+using platform::utf8_to_utf16;
 
 }

@@ -1,6 +1,6 @@
 #include "platform/registry/text.h"
 
-#include "platform/kernel/utf.h"
+#include "platform/core/utf.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +8,8 @@
 namespace registry::text {
 namespace {
 
-using kernel::append_utf16;
-using kernel::append_utf8;
+using platform::append_utf16;
+using platform::append_utf8;
 
 bool is_high_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

@@ -7,6 +7,7 @@
 #include "platform/win32/resources.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace resources {
@@ -50,13 +51,46 @@ const ResourceEntry* entry_of(uint64_t handle)
   return ref ? resource_entry(ref->module, ref->index) : nullptr;
 }
 
+// Each module's directory, keyed by the module's handle value (a released
+// module's slot comes back under another value) and by its blob.
+struct ParsedModule {
+  const unsigned char* blob { nullptr };
+  size_t size { 0 };
+  bool parsed { false };
+  ResourceDirectory directory;
+};
+
+std::unordered_map<uint64_t, ParsedModule>& parsed_modules()
+{
+  static std::unordered_map<uint64_t, ParsedModule> modules;
+  return modules;
+}
+
+}
+
+const ResourceDirectory* module_resources(HINSTANCE module)
+{
+  uint64_t value = platform::handle_value(module);
+  std::optional<std::span<const unsigned char>> blob = kernel::module_blob(module);
+  if (!blob) {
+    parsed_modules().erase(value);
+    return nullptr;
+  }
+  ParsedModule& parsed = parsed_modules()[value];
+  if (!parsed.parsed || parsed.blob != blob->data() || parsed.size != blob->size()) {
+    parsed.blob = blob->data();
+    parsed.size = blob->size();
+    parsed.parsed = true;
+    parsed.directory = ResourceDirectory::parse(blob->data(), blob->size());
+  }
+  return &parsed.directory;
 }
 
 std::optional<FoundResource> find_resource(HINSTANCE module, const ResourceId& type, const ResourceId& name)
 {
   if (!module)
     module = kernel::program_module();
-  const ResourceDirectory* directory = kernel::module_resources(module);
+  const ResourceDirectory* directory = module_resources(module);
   if (!directory || !directory->valid()) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return std::nullopt;
@@ -85,7 +119,7 @@ std::optional<FoundResource> find_resource(HINSTANCE module, LPCWSTR type, LPCWS
 
 const ResourceEntry* resource_entry(uint64_t module, size_t index)
 {
-  const ResourceDirectory* directory = kernel::module_resources(platform::handle_cast<HINSTANCE>(module));
+  const ResourceDirectory* directory = module_resources(platform::handle_cast<HINSTANCE>(module));
   if (!directory || index >= directory->entries().size())
     return nullptr;
   return &directory->entries()[index];

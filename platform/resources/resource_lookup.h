@@ -23,6 +23,10 @@ struct FoundResource {
 std::optional<FoundResource> find_resource(HINSTANCE module, LPCWSTR type, LPCWSTR name);
 std::optional<FoundResource> find_resource(HINSTANCE module, const ResourceId& type, const ResourceId& name);
 
+// The module's parsed resources, parsed on first use and kept while the
+// module lives; null for a handle that names no module.
+const ResourceDirectory* module_resources(HINSTANCE module);
+
 // An entry by its index, if that module still exists.
 const ResourceEntry* resource_entry(uint64_t module, size_t index);
 

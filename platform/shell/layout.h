@@ -1,27 +1,15 @@
-// Where the shell's windows lie on the screen.
+// Where the shell's windows lie on the screen (the sizes live in the core
+// layer, which the window system reads too).
 #pragma once
 
-#include "platform/gdi/region.h"
+#include "platform/core/shell_layout.h"
 
 namespace shell {
 
-// The task bar: a band along the top of the screen, its full width.
-constexpr int TASK_BAR_HEIGHT = 26;
-
-// The input-panel button: at the bottom right corner of the screen, over the
-// right end of the band where programs put their menu bar.
-constexpr int INPUT_PANEL_BUTTON_WIDTH = 32;
-constexpr int INPUT_PANEL_BUTTON_HEIGHT = 26;
-
-inline gdi::IntRect task_bar_rect(int screen_width)
-{
-  return { 0, 0, screen_width, TASK_BAR_HEIGHT };
-}
-
-inline gdi::IntRect input_panel_button_rect(int screen_width, int screen_height)
-{
-  return { screen_width - INPUT_PANEL_BUTTON_WIDTH, screen_height - INPUT_PANEL_BUTTON_HEIGHT, screen_width,
-    screen_height };
-}
+using platform::INPUT_PANEL_BUTTON_HEIGHT;
+using platform::INPUT_PANEL_BUTTON_WIDTH;
+using platform::input_panel_button_rect;
+using platform::TASK_BAR_HEIGHT;
+using platform::task_bar_rect;
 
 }

@@ -112,7 +112,7 @@ void register_class(const WCHAR* name, WNDPROC procedure)
   RegisterClassW(&window_class);
 }
 
-HWND create_window(const WCHAR* class_name, DWORD ex_style, const gdi::IntRect& rect)
+HWND create_window(const WCHAR* class_name, DWORD ex_style, const platform::IntRect& rect)
 {
   HWND window = CreateWindowExW(ex_style, class_name, u"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
       rect.right - rect.left, rect.bottom - rect.top, NULL, NULL, NULL, NULL);

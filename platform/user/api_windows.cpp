@@ -1,4 +1,5 @@
 // Creating and destroying windows, and the tree relations.
+#include "platform/core/shell_layout.h"
 #include "platform/device/device.h"
 #include "platform/user/input.h"
 #include "platform/user/text.h"
@@ -13,7 +14,7 @@ namespace user {
 namespace {
 
 // The shell's task bar covers the top of the screen.
-constexpr int TASK_BAR_HEIGHT = 26;
+using platform::TASK_BAR_HEIGHT;
 
 gdi::IntRect initial_rect(bool child, int x, int y, int width, int height)
 {

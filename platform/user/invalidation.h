@@ -12,9 +12,9 @@ enum class Scope { WindowOnly, WithDescendants };
 // Hidden windows are never invalidated, as on the platform: they are
 // invalidated wholly when they are shown.
 void invalidate(Window& window, const gdi::Region& region);
-void invalidate_rect(Window& window, const gdi::IntRect& rect, bool erase);
+void invalidate_rect(Window& window, const platform::IntRect& rect, bool erase);
 void invalidate_whole(Window& window, Scope scope);
-void validate(Window& window, const gdi::IntRect* rect);
+void validate(Window& window, const platform::IntRect* rect);
 
 // Records every window's visible region before a change of the tree; commit()
 // adds what became visible since then to each window's update region. Windows

@@ -1,6 +1,7 @@
 // The record behind a window handle.
 #pragma once
 
+#include "platform/core/geometry.h"
 #include "platform/gdi/region.h"
 #include "platform/win32/user.h"
 
@@ -22,7 +23,7 @@ struct Window {
   HWND parent { nullptr };         // set for child windows only
   HWND owner { nullptr };          // top-level windows only
   std::vector<HWND> children;      // z-order, topmost first
-  gdi::IntRect rect;               // in the parent's client coordinates (screen for top-level)
+  platform::IntRect rect;               // in the parent's client coordinates (screen for top-level)
   HINSTANCE instance { nullptr };
   LONG_PTR id { 0 };               // a child's identifier (the hMenu argument)
   LONG_PTR user_data { 0 };
@@ -43,10 +44,10 @@ struct Window {
   // 64 bits: a window may span the whole 32-bit plane.
   int64_t width() const { return rect.width(); }
   int64_t height() const { return rect.height(); }
-  gdi::IntRect client_rect() const { return { 0, 0, gdi::saturate(width()), gdi::saturate(height()) }; }
+  platform::IntRect client_rect() const { return { 0, 0, platform::saturate(width()), platform::saturate(height()) }; }
 };
 
-inline RECT to_rect(const gdi::IntRect& r) { return RECT { r.left, r.top, r.right, r.bottom }; }
-inline gdi::IntRect from_rect(const RECT& r) { return gdi::IntRect { r.left, r.top, r.right, r.bottom }; }
+inline RECT to_rect(const platform::IntRect& r) { return RECT { r.left, r.top, r.right, r.bottom }; }
+inline platform::IntRect from_rect(const RECT& r) { return platform::IntRect { r.left, r.top, r.right, r.bottom }; }
 
 }

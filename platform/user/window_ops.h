@@ -19,7 +19,7 @@ void hide_window(HWND window);
 // Nothing happens when the rectangle does not change. Otherwise WM_MOVE and
 // WM_SIZE follow, and the window is repainted wholly when its size changed or
 // when asked.
-void move_window(HWND window, const gdi::IntRect& rect, Repaint repaint);
+void move_window(HWND window, const platform::IntRect& rect, Repaint repaint);
 // Owned windows and children go first; WM_DESTROY reaches the window before
 // its children, WM_NCDESTROY after them; then every handle goes stale.
 void destroy_window(HWND window);

@@ -34,7 +34,7 @@ public:
   const std::vector<HWND>& top_level() const { return m_top_level; }
 
   ScreenPoint origin(const Window& window) const;
-  gdi::IntRect screen_rect(const Window& window) const;
+  platform::IntRect screen_rect(const Window& window) const;
   // Its own visible style and every ancestor's.
   bool is_visible(const Window& window) const;
   // True when `window` is `ancestor` or lies below it.
@@ -89,6 +89,6 @@ WindowTree& tree();
 // The window's record; null with ERROR_INVALID_WINDOW_HANDLE when none.
 Window* find_or_fail(HWND window);
 
-gdi::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bottom);
+platform::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 }

@@ -3,6 +3,7 @@
 // options, the whole script and the screen image.
 #include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
+#include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
 #include "res/embedded.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
     return EXIT_FAILURE;
   }
-  device::configure(options.device);
+  platform::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   device_tool::SessionLog session_log(log);

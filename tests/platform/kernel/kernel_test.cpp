@@ -1,5 +1,6 @@
 #include "platform/device/device.h"
 #include "platform/kernel/module.h"
+#include "platform/resources/resource_lookup.h"
 #include "platform/win32/kernel.h"
 #include "res/embedded.h"
 
@@ -33,12 +34,12 @@ TEST(Modules, AnotherProgramBlobReplacesTheModule)
   const unsigned char other[1] = { 0 };
   HINSTANCE second = kernel::register_program_module(other, 0);
   EXPECT_NE(second, first);
-  EXPECT_EQ(kernel::module_resources(first), nullptr);
+  EXPECT_EQ(resources::module_resources(first), nullptr);
   EXPECT_EQ(GetModuleHandleW(nullptr), second);
   WCHAR path[260];
   EXPECT_EQ(GetModuleFileNameW(first, path, 260), 0u);
   EXPECT_NE(program(), second);
-  EXPECT_EQ(kernel::module_resources(second), nullptr);
+  EXPECT_EQ(resources::module_resources(second), nullptr);
 }
 
 TEST(Modules, FileNameIsTruncatedToTheBuffer)

@@ -1,6 +1,7 @@
 #include "platform/kernel/module.h"
 #include "platform/resources/accelerators.h"
 #include "platform/resources/icons.h"
+#include "platform/resources/resource_file.h"
 #include "platform/win32/resources.h"
 #include "res/embedded.h"
 #include "res/resource.h"

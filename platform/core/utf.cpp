@@ -1,8 +1,8 @@
-#include "platform/kernel/utf.h"
+#include "platform/core/utf.h"
 
 #include <cstdint>
 
-namespace kernel {
+namespace platform {
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;

@@ -1,0 +1,44 @@
+#include "platform/root/root.h"
+
+#include "platform/shell/shell_windows.h"
+#include "platform/user/input.h"
+
+// Named by the platform's link options so that this file, and with it the
+// installation below, is part of every program that links the platform.
+extern "C" {
+extern const int vitrelo_platform_root;
+const int vitrelo_platform_root = 1;
+}
+
+namespace platform {
+namespace {
+
+void bring_up_layers()
+{
+  shell::create_windows();
+}
+
+void tear_down_layers()
+{
+  shell::forget_windows();
+  user::reset();
+}
+
+void install_layers()
+{
+  device::set_layers({ bring_up_layers, tear_down_layers });
+}
+
+// Before main: a program that links the platform and never configures the
+// device still gets the default device with its shell on first use.
+const bool layers_installed = (install_layers(), true);
+
+}
+
+void configure(const device::DeviceConfig& config)
+{
+  install_layers();
+  device::configure(config);
+}
+
+}
