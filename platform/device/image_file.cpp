@@ -334,9 +334,15 @@ std::string write_bmp_file(const Image& image, const std::filesystem::path& path
   File file(std::fopen(path.c_str(), "wb"));
   if (!file)
     return system_error("cannot create", path);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
-    return system_error("cannot write", path);
-  return {};
+  // A file that could not be written whole is removed, as the PNG writer does.
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  written = std::fclose(file.release()) == 0 && written;
+  if (written)
+    return {};
+  std::string error = system_error("cannot write", path);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return error;
 }
 
 std::string write_png_file(const Image& image, const std::filesystem::path& path)

@@ -27,8 +27,8 @@ uint64_t& program_value()
   return value;
 }
 
-// The device compares module names by file name without its extension, so
-// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
+}
+
 std::u16string_view base_name(std::u16string_view path)
 {
   size_t slash = path.find_last_of(u"\\/");
@@ -36,8 +36,6 @@ std::u16string_view base_name(std::u16string_view path)
     path.remove_prefix(slash + 1);
   size_t dot = path.find_last_of(u'.');
   return dot == std::u16string_view::npos ? path : path.substr(0, dot);
-}
-
 }
 
 HINSTANCE register_module(std::u16string path, const unsigned char* resources, size_t size)

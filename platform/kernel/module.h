@@ -12,6 +12,10 @@
 
 namespace kernel {
 
+// The device compares module names by file name without its extension, so
+// "coredll", "coredll.dll" and "\Windows\COREDLL.DLL" are one module.
+std::u16string_view base_name(std::u16string_view path);
+
 // The program's own path on the device.
 inline constexpr char16_t PROGRAM_PATH[] = u"\\Program Files\\Vitrelo\\Vitrelo.exe";
 

@@ -15,7 +15,6 @@ using registry::Value;
 
 namespace {
 
-constexpr size_t longest_key_name = 255;
 constexpr size_t longest_value_name = 16383;
 
 int64_t now() { return int64_t(std::time(nullptr)); }
@@ -32,7 +31,7 @@ std::optional<KeyPath> subkey_path(const KeyPath& parent, LPCWSTR subkey)
   while (!rest.empty()) {
     size_t separator = rest.find(u'\\');
     std::u16string_view name = rest.substr(0, separator);
-    if (name.empty() || name.size() > longest_key_name || path.size() == registry::deepest_key_path)
+    if (name.empty() || name.size() > registry::longest_key_name || path.size() == registry::deepest_key_path)
       return std::nullopt;
     path.emplace_back(name);
     rest = separator == std::u16string_view::npos ? std::u16string_view() : rest.substr(separator + 1);

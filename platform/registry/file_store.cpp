@@ -13,6 +13,11 @@
 namespace registry {
 namespace {
 
+// Far more than any registry a handheld holds, and little enough to read
+// into memory at once.
+constexpr off_t largest_file = off_t(64) << 20;
+const char* const too_large = "it is larger than 64 MiB, more than a registry file holds";
+
 FileStore::Identity identity_of(const struct stat& status)
 {
   return FileStore::Identity { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim };
@@ -38,33 +43,38 @@ std::filesystem::path folder_of(const std::filesystem::path& file)
 // Holds an exclusive lock on the lock file while it lives. The lock file is
 // opened anew each time: a descriptor shared with a forked process would
 // share its lock too.
+// A link planted in its place is not followed.
 class LockFile {
 public:
   explicit LockFile(const std::filesystem::path& path)
-      : m_descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+      : m_descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
   {
-    while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0) {
+    if (!m_descriptor.is_open())
+      m_error = errno;
+    while (m_descriptor.is_open() && ::flock(m_descriptor.get(), LOCK_EX) != 0) {
       if (errno != EINTR) {
-        ::close(m_descriptor);
-        m_descriptor = -1;
+        m_error = errno;
+        m_descriptor.reset();
       }
     }
   }
-  ~LockFile()
-  {
-    if (m_descriptor >= 0)
-      ::close(m_descriptor);
-  }
-  LockFile(const LockFile&) = delete;
-  LockFile& operator=(const LockFile&) = delete;
 
-  bool held() const { return m_descriptor >= 0; }
+  bool held() const { return m_descriptor.is_open(); }
+  int error() const { return m_error; }
 
 private:
-  int m_descriptor;
+  Descriptor m_descriptor;
+  int m_error { 0 };
 };
 
-std::optional<std::string> read_all(int descriptor)
+const char* describe(int error)
+{
+  return error == ELOOP ? "it is a symbolic link" : std::strerror(error);
+}
+
+// The file's bytes; none, with errno set, when it cannot be read or holds
+// more than `limit` bytes (EFBIG).
+std::optional<std::string> read_all(int descriptor, off_t limit)
 {
   std::string text;
   char buffer[16384];
@@ -74,6 +84,10 @@ std::optional<std::string> read_all(int descriptor)
       return text;
     if (count < 0 && errno != EINTR)
       return std::nullopt;
+    if (count > 0 && off_t(text.size()) + count > limit) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
     if (count > 0)
       text.append(buffer, size_t(count));
   }
@@ -93,11 +107,9 @@ bool write_all(int descriptor, std::string_view text)
 
 void sync_folder(const std::filesystem::path& folder)
 {
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    ::fsync(descriptor);
-    ::close(descriptor);
-  }
+  Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.is_open())
+    ::fsync(descriptor.get());
 }
 
 std::string set_aside_suffix()
@@ -144,11 +156,7 @@ FileStore::FileStore(std::filesystem::path file)
 {
 }
 
-FileStore::~FileStore()
-{
-  if (m_held >= 0)
-    ::close(m_held);
-}
+FileStore::~FileStore() = default;
 
 const Tree& FileStore::read()
 {
@@ -158,9 +166,12 @@ const Tree& FileStore::read()
 
 LONG FileStore::change(const Edit& edit)
 {
-  LockFile lock(with_suffix(m_file, ".lock"));
-  if (!lock.held())
+  std::filesystem::path lock_path = with_suffix(m_file, ".lock");
+  LockFile lock(lock_path);
+  if (!lock.held()) {
+    report_unsaved((lock_path.filename().string() + ": " + describe(lock.error())).c_str());
     return ERROR_CANTWRITE;
+  }
   if (refresh(Locking::Locked) == State::Unusable)
     return ERROR_BADDB;
   LONG result = edit(m_tree);
@@ -169,7 +180,8 @@ LONG FileStore::change(const Edit& edit)
   std::string text = write_registry(m_tree);
   if (text == m_saved_form)
     return ERROR_SUCCESS;
-  if (!save(text)) {
+  if (int error = save(text)) {
+    report_unsaved(std::strerror(error));
     forget_file(); // the next access reads the file again, without this change
     return ERROR_CANTWRITE;
   }
@@ -179,7 +191,7 @@ LONG FileStore::change(const Edit& edit)
 FileStore::State FileStore::refresh(Locking locking)
 {
   struct stat status;
-  if (::stat(m_file.c_str(), &status) != 0) {
+  if (::lstat(m_file.c_str(), &status) != 0) {
     if (errno == ENOENT && m_identity)
       forget_file();
     return State::Ready;
@@ -190,35 +202,35 @@ FileStore::State FileStore::refresh(Locking locking)
     return State::Ready;
   if (m_unusable && *m_unusable == current)
     return State::Unusable;
+  if (S_ISLNK(status.st_mode))
+    return refuse_unreadable(current, describe(ELOOP));
   if (!S_ISREG(status.st_mode))
     return refuse_unreadable(current, "it is not a regular file");
+  if (status.st_size > largest_file)
+    return refuse_unreadable(current, too_large);
   timespec started = clock_now();
-  int descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0)
-    return refuse_unreadable(current, std::strerror(errno));
+  Descriptor descriptor(::open(m_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!descriptor.is_open())
+    return refuse_unreadable(current, describe(errno));
   std::optional<std::string> text;
-  if (::fstat(descriptor, &status) == 0)
-    text = read_all(descriptor);
+  if (::fstat(descriptor.get(), &status) == 0)
+    text = read_all(descriptor.get(), largest_file);
   Identity opened = identity_of(status);
-  if (!text) {
-    ::close(descriptor);
-    return refuse_unreadable(opened, "it cannot be read");
-  }
+  if (!text)
+    return refuse_unreadable(opened, errno == EFBIG ? too_large : std::strerror(errno));
   if (known && opened == current && *text == m_contents) {
-    ::close(descriptor);
     m_confirmed = started;
     return State::Ready;
   }
   ParseResult parsed = parse_registry(*text);
   if (parsed.tree) {
-    hold(descriptor, opened);
+    hold(std::move(descriptor), opened);
     m_contents = std::move(*text);
     m_confirmed = started;
     m_tree = std::move(*parsed.tree);
     m_saved_form = write_registry(m_tree);
     return State::Ready;
   }
-  ::close(descriptor);
   return handle_unparsable(locking, opened, parsed.line, parsed.reason);
 }
 
@@ -264,50 +276,60 @@ FileStore::State FileStore::refuse_unreadable(const Identity& identity, const st
   return State::Unusable;
 }
 
-void FileStore::hold(int descriptor, const Identity& identity)
+void FileStore::hold(Descriptor descriptor, const Identity& identity)
 {
-  if (m_held >= 0)
-    ::close(m_held);
-  m_held = descriptor;
+  m_held = std::move(descriptor);
   m_identity = identity;
   m_unusable.reset();
 }
 
 void FileStore::forget_file()
 {
-  if (m_held >= 0)
-    ::close(m_held);
-  m_held = -1;
+  m_held.reset();
   m_identity.reset();
   m_tree = Tree {};
   m_saved_form = write_registry(m_tree);
   m_contents.clear();
 }
 
-bool FileStore::save(const std::string& text)
+// The temporary file can only be a new regular file of ours: whatever has
+// its name (a leftover of an interrupted save, or a planted link) is removed
+// first, and the file is created exclusively, following no link.
+int FileStore::save(const std::string& text)
 {
   timespec started = clock_now();
   std::filesystem::path temporary = with_suffix(m_file, ".tmp");
-  int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0)
-    return false;
-  if (!write_all(descriptor, text) || ::fsync(descriptor) != 0 || ::rename(temporary.c_str(), m_file.c_str()) != 0) {
-    ::close(descriptor);
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+    return errno;
+  Descriptor descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!descriptor.is_open())
+    return errno;
+  if (!write_all(descriptor.get(), text) || ::fsync(descriptor.get()) != 0
+      || ::rename(temporary.c_str(), m_file.c_str()) != 0) {
+    int error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return error;
   }
   sync_folder(folder_of(m_file));
   struct stat status;
-  if (::fstat(descriptor, &status) != 0) {
-    ::close(descriptor);
+  if (::fstat(descriptor.get(), &status) != 0) {
     forget_file();
-    return true;
+    return 0;
   }
-  hold(descriptor, identity_of(status));
+  hold(std::move(descriptor), identity_of(status));
   m_saved_form = text;
   m_contents = text;
   m_confirmed = started;
-  return true;
+  return 0;
+}
+
+// The program only sees the error of its call; the user is told once.
+void FileStore::report_unsaved(const char* reason)
+{
+  if (m_told_unsaved)
+    return;
+  m_told_unsaved = true;
+  std::fprintf(stderr, "registry: %s cannot be saved (%s); changes to it are lost\n", m_file.c_str(), reason);
 }
 
 }

@@ -1,9 +1,12 @@
 // A root kept in a registry file. Each change is made under an exclusive
 // lock on a lock file beside it, on the file's newest contents, and saved
 // at once by replacing the file atomically. Reads notice a file replaced by
-// another process. A file that cannot be parsed is moved aside and reported.
+// another process. A file that cannot be parsed is moved aside and reported;
+// one that cannot be read (a link, a folder, a file too large) is left alone
+// and nothing is saved over it. The first failed save is reported.
 #pragma once
 
+#include "platform/registry/descriptor.h"
 #include "platform/registry/store.h"
 
 #include <ctime>
@@ -42,10 +45,11 @@ private:
   State refresh(Locking locking);
   State handle_unparsable(Locking locking, const Identity& identity, int line, const std::string& reason);
   State refuse_unreadable(const Identity& identity, const std::string& reason);
-  void hold(int descriptor, const Identity& identity);
+  void hold(Descriptor descriptor, const Identity& identity);
   bool may_hide_an_edit(const Identity& identity) const;
   void forget_file();
-  bool save(const std::string& text);
+  int save(const std::string& text); // 0, or the error that stopped it
+  void report_unsaved(const char* reason);
 
   std::filesystem::path m_file;
   Tree m_tree;
@@ -56,7 +60,8 @@ private:
   std::optional<Identity> m_unusable;     // a bad file that could not be moved aside
   // The file last read or written stays open, so its inode number cannot be
   // reused by a later file and mistaken for it.
-  int m_held { -1 };
+  Descriptor m_held;
+  bool m_told_unsaved { false };
 };
 
 }

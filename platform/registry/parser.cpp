@@ -79,6 +79,8 @@ private:
   std::string m_reason;
   Tree m_tree;
   std::optional<KeyPath> m_key;
+  bool m_device_written { false };
+  bool m_closed { false };
   int64_t m_key_time { 0 };
 };
 
@@ -119,11 +121,20 @@ ParseResult Parser::run()
     if (!read_line(trim_left(line)))
       return ParseResult { std::nullopt, m_line, m_reason };
   }
+  if (m_device_written && !m_closed)
+    return ParseResult { std::nullopt, m_line + 1,
+      "the file ends before its closing line \"" + std::string(closing_line) + "\": it was cut short" };
   return ParseResult { std::move(m_tree), 0, {} };
 }
 
 bool Parser::read_line(std::string_view line)
 {
+  if (m_closed && !trim_right(line).empty())
+    return fail("a line after the closing line");
+  if (!m_key && trim_right(line) == device_header_line)
+    m_device_written = true;
+  if (m_device_written && trim_right(line) == closing_line)
+    m_closed = true;
   if (line.empty() || line[0] == ';' || line[0] == '#') // comments, and options such as #arch= and #time=
     return true;
   if (line[0] == '[')
@@ -152,6 +163,10 @@ bool Parser::read_key_header(std::string_view line)
     path.emplace_back(remaining.substr(0, separator));
     if (path.back().empty())
       return fail("a key path with an empty name");
+    if (path.back().find(u'\0') != std::u16string::npos)
+      return fail("a key name with a NUL character");
+    if (path.back().size() > longest_key_name)
+      return fail("a key name longer than " + std::to_string(longest_key_name) + " characters");
     if (path.size() > deepest_key_path)
       return fail("a key path deeper than " + std::to_string(deepest_key_path) + " levels");
     if (separator == std::u16string_view::npos)

@@ -24,6 +24,7 @@ using KeyPath = std::vector<std::u16string>;
 // The platform's limit on the depth of a key tree; it also keeps the
 // recursive walks over a tree (writing, destroying) off the end of the stack.
 constexpr size_t deepest_key_path = 512;
+constexpr size_t longest_key_name = 255; // characters
 
 // Upper-cases ASCII, Latin-1, Greek and Cyrillic letters, so that names
 // differing only in case compare equal.

@@ -127,11 +127,16 @@ void write_key(std::string& out, const Key& key, const std::u16string& path)
 
 std::string write_registry(const Tree& tree)
 {
-  std::string out = "WINE REGISTRY Version 2\n"
-                    ";; All keys relative to \\\\Machine\n"
-                    "\n"
-                    "#arch=win32\n";
+  std::string out = "WINE REGISTRY Version 2\n";
+  out += device_header_line;
+  out += "\n"
+         ";; All keys relative to \\\\Machine\n"
+         "\n"
+         "#arch=win32\n";
   write_key(out, tree.root(), {});
+  out += '\n';
+  out += closing_line;
+  out += '\n';
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/root/root.h"
 
 #include "platform/shell/shell_windows.h"
+#include "platform/user/hot_keys.h"
 #include "platform/user/input.h"
 
 // Named by the platform's link options so that this file, and with it the
@@ -15,6 +16,7 @@ namespace {
 
 void bring_up_layers()
 {
+  user::provide_library_exports();
   shell::create_windows();
 }
 

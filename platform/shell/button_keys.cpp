@@ -2,6 +2,7 @@
 
 #include "platform/kernel/wide_string.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/shell.h"
 
 #include <vector>
 
@@ -87,6 +88,23 @@ void create_default_button_keys()
   }
 }
 
+std::u16string_view program_of(std::u16string_view command_line)
+{
+  std::u16string_view rest = skip_blanks(command_line);
+  if (!rest.empty() && rest.front() == u'"') {
+    rest.remove_prefix(1);
+    return rest.substr(0, rest.find(u'"'));
+  }
+  constexpr std::u16string_view EXTENSION = u".exe";
+  for (size_t end = EXTENSION.size(); end <= rest.size(); ++end) {
+    bool at_word_end = end == rest.size() || is_blank(rest[end]);
+    if (at_word_end && kernel::equal_ignoring_case(rest.substr(end - EXTENSION.size(), EXTENSION.size()), EXTENSION))
+      return rest.substr(0, end);
+  }
+  size_t blank = rest.find_first_of(u" \t");
+  return rest.substr(0, blank);
+}
+
 std::optional<std::u16string> arguments_if_runs(std::u16string_view command_line, std::u16string_view program_path)
 {
   std::u16string_view rest = skip_blanks(command_line);
@@ -106,4 +124,27 @@ std::optional<std::u16string> arguments_if_runs(std::u16string_view command_line
   return std::u16string(skip_blanks(rest));
 }
 
+}
+
+namespace {
+
+std::u16string_view file_name(std::u16string_view path)
+{
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+}
+
+BYTE SHGetAppKeyAssoc(LPCWSTR ptszApp)
+{
+  std::u16string_view wanted = file_name(kernel::wide_view(ptszApp));
+  if (wanted.empty())
+    return 0;
+  for (int button = 1; button <= shell::HARDWARE_BUTTON_COUNT; ++button) {
+    std::optional<std::u16string> command = shell::button_command(button);
+    if (command && kernel::equal_ignoring_case(file_name(shell::program_of(*command)), wanted))
+      return BYTE(0xC0 + button);
+  }
+  return 0;
 }

@@ -22,6 +22,11 @@ std::optional<std::u16string> button_command(int button);
 // "Name"), leaving every key that exists as it is.
 void create_default_button_keys();
 
+// The path of the program that the command line runs: the quoted text, or
+// unquoted up to the blank after a name ending in ".exe" (paths may hold
+// blanks), or up to the first blank.
+std::u16string_view program_of(std::u16string_view command_line);
+
 // When the command line runs this program (its path compared without regard
 // to case, quoted or not), the arguments after the path; otherwise none.
 std::optional<std::u16string> arguments_if_runs(std::u16string_view command_line, std::u16string_view program_path);

@@ -1,6 +1,7 @@
 // Processes as the window system sees them, the device's pending-message
 // pump, and the reset between devices.
 #include "platform/user/activation.h"
+#include "platform/user/hot_keys.h"
 #include "platform/user/input.h"
 #include "platform/user/input_state.h"
 #include "platform/user/invalidation.h"
@@ -48,6 +49,7 @@ void destroy_process_windows(int process)
   if (process != 0) {
     queue().purge_thread_messages();
     timers().remove_window(nullptr);
+    release_hot_keys(process);
   }
 }
 
@@ -91,6 +93,7 @@ void reset()
   classes().clear();
   queue().clear();
   timers().clear();
+  clear_hot_keys();
   reset_input();
   reset_activation(false);
   set_current_process(0);

@@ -1,5 +1,5 @@
-// The handheld shell's services: full-screen mode and the tap-and-hold
-// gesture.
+// The handheld shell's services: full-screen mode, the tap-and-hold gesture
+// and the hardware buttons' programs.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -28,3 +28,8 @@ struct SHRGINFO {
 typedef SHRGINFO* PSHRGINFO;
 
 DWORD SHRecognizeGesture(SHRGINFO* info);
+
+// The virtual key (0xC1 to 0xC5) of the first hardware application button
+// whose command line runs a program of that file name (compared without
+// regard to case; a path's folders are ignored), or 0 when none does.
+BYTE SHGetAppKeyAssoc(LPCWSTR ptszApp);

@@ -291,3 +291,20 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
+
+// Hot keys: a key combination claimed by a window, or with no window by the
+// calling process until it ends. A combination has one holder at a time.
+#define MOD_ALT 0x0001
+#define MOD_CONTROL 0x0002
+#define MOD_SHIFT 0x0004
+#define MOD_WIN 0x0008
+#define MOD_KEYUP 0x1000
+#define WM_HOTKEY 0x0312
+#ifndef ERROR_HOTKEY_ALREADY_REGISTERED
+#define ERROR_HOTKEY_ALREADY_REGISTERED 1409L
+#endif
+#ifndef ERROR_HOTKEY_NOT_REGISTERED
+#define ERROR_HOTKEY_NOT_REGISTERED 1419L
+#endif
+BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
+BOOL UnregisterHotKey(HWND hWnd, int id);

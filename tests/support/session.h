@@ -14,6 +14,7 @@ struct SessionResult {
   int exitCode { -1 };
   std::string log;    // the device log (--log)
   std::string errors; // standard error
+  long maxResidentKb { 0 }; // the run's peak memory
 };
 
 class Session {

@@ -1,5 +1,6 @@
 // The device tool as users run it: the built executable on scripts.
 #include "tests/support/fixtures.h"
+#include "tests/support/full_storage.h"
 #include "tests/support/lens_reference.h"
 #include "tests/support/session.h"
 
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sys/wait.h>
 
 namespace {
 
@@ -55,6 +58,12 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     { "second-launch", "launch\nlaunch\n", {}, "line 2" },
     { "missing-image", "launch\n", { "--screen", "nowhere.png" }, "cannot read the screen image" },
     { "escaped-line", "launch\njump \x1B]0;title\x07", {}, "unknown command 'jump': jump \\x1B]0;title\\x07" },
+    { "script-is-a-folder", "launch\n", { "--script", "." }, "cannot read script .: Is a directory" },
+    { "device-is-a-file", "launch\n", { "--device", "session.script" },
+        "--device takes a folder, and session.script is not one" },
+    { "off-screen", "launch\ndown 10 10\nmove 240 10\n", {}, "line 3: the point 240,10 is outside the 240x320 screen" },
+    { "off-a-larger-screen", "launch\ndown 479 639\ndown 10 640\n", { "--size", "480x640" },
+        "line 3: the point 10,640 is outside the 480x640 screen" },
   };
   for (const RefusedRun& run : runs) {
     SCOPED_TRACE(run.name);
@@ -94,6 +103,68 @@ TEST(DeviceTool, AScriptEndingWhileTheProgramRunsIsNamedInTheError)
       std::string::npos)
       << result.errors;
   EXPECT_NE(result.log.find("start \\Program Files\\Vitrelo\\Vitrelo.exe"), std::string::npos) << result.log;
+}
+
+int exit_code_of(const std::string& command)
+{
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Standard input is read twice, the second time from a copy when it is a
+// pipe; a folder cannot be read at all.
+TEST(DeviceTool, ReadsTheScriptFromStandardInput)
+{
+  Session session("standard-input");
+  std::string tool = std::string(VITRELO_DEVICE_EXE) + " --device " + session.deviceFolder().string();
+  std::string errors = session.file("stderr.txt").string();
+  EXPECT_EQ(exit_code_of("printf 'launch\\ndown 10 10\\n' | " + tool + " 2>" + errors), 3);
+  EXPECT_NE(testenv::readText(errors).find("the script on standard input ended after line 2"), std::string::npos)
+      << testenv::readText(errors);
+  EXPECT_EQ(exit_code_of(tool + " <" + session.folder().string() + " 2>" + errors), 2);
+  EXPECT_NE(testenv::readText(errors).find("cannot read the script on standard input: Is a directory"),
+      std::string::npos)
+      << testenv::readText(errors);
+}
+
+// The script is read as it runs: a long session takes no more memory than a short one.
+TEST(DeviceTool, ALongSessionTakesNoMoreMemoryThanAShortOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so memory is measured without it";
+#endif
+  auto session_of = [](int lines) {
+    std::string script = "launch\n";
+    for (int line = 0; line < lines; line += 2)
+      script += "key LEFT\nwait 1\n";
+    return script + "deactivate\n";
+  };
+  Session session("long-session");
+  auto short_run = session.run(session_of(2000));
+  auto long_run = session.run(session_of(200000));
+  ASSERT_EQ(short_run.exitCode, 0) << short_run.errors;
+  ASSERT_EQ(long_run.exitCode, 0) << long_run.errors;
+  EXPECT_LT(long_run.maxResidentKb, short_run.maxResidentKb + 4096)
+      << short_run.maxResidentKb << " kB for 2,000 lines, " << long_run.maxResidentKb << " kB for 200,000";
+}
+
+using DeviceToolOnFullStorage = testenv::FullStorage;
+
+// The log is what tests read: one that cannot be written fails the run. The
+// registry cannot be saved either, which the device says once.
+TEST_F(DeviceToolOnFullStorage, SaysWhatCannotBeWrittenAndFailsTheRun)
+{
+  Session session("full-storage");
+  auto result = session.run("launch\nwait 100\ndeactivate\n",
+      { "--device", (full_folder() / "device").string(), "--log", (full_folder() / "device.log").string() });
+  EXPECT_EQ(result.exitCode, 2);
+  std::string log_error = "vitrelo-device: cannot write the log " + (full_folder() / "device.log").string()
+      + ": No space left on device\n";
+  EXPECT_NE(result.errors.find(log_error), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find(log_error), result.errors.rfind(log_error)) << result.errors;
+  const std::string unsaved = "system.reg cannot be saved (No space left on device)";
+  EXPECT_NE(result.errors.find(unsaved), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find(unsaved), result.errors.rfind(unsaved)) << result.errors;
 }
 
 // What the home screen must look like: the background, with the shell's

@@ -30,7 +30,8 @@ int runOnTheHomeScreen(const std::string& script)
   EXPECT_FALSE(parsed.error);
   std::unique_ptr<FILE, int (*)(FILE*)> log(std::tmpfile(), std::fclose);
   device_tool::SessionLog sessionLog(log.get());
-  device_tool::Runner runner(std::move(parsed.events), "test script", testenv::programInstance(), sessionLog);
+  device_tool::EventList events(std::move(parsed.events));
+  device_tool::Runner runner(events, "test script", testenv::programInstance(), sessionLog);
   return runner.run();
 }
 

@@ -1,6 +1,10 @@
 #include "tools/vitrelo-device/script.h"
+#include "tools/vitrelo-device/script_file.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -118,6 +122,41 @@ TEST(ScriptParser, LaunchesOnceAndKeepsLineNumbers)
   EXPECT_EQ(script.events[1].line, 5);
   EXPECT_EQ(script.events[2].line, 6); // the last line needs no line end
   EXPECT_TRUE(parse_script("").events.empty());
+}
+
+}
+
+namespace {
+
+std::filesystem::path scriptPath(const std::string& name, const std::string& text)
+{
+  std::filesystem::path folder = std::filesystem::path(VITRELO_TEST_TMP) / "script_file";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary) << text;
+  return folder / name;
+}
+
+// The file is read again as it runs: what changed since the check shows then.
+TEST(ScriptFile, ChecksTheWholeScriptThenReadsItAgainLineByLine)
+{
+  std::filesystem::path path = scriptPath("again.script", "down 1 2\n\n# note\nbutton 2\nup");
+  device_tool::ScriptFile script(path.string(), { 240, 320 });
+  ASSERT_TRUE(script.check());
+  EXPECT_TRUE(script.starts_program());
+  std::vector<int> lines;
+  while (std::optional<Event> event = script.next())
+    lines.push_back(event->line);
+  EXPECT_EQ(lines, (std::vector<int> { 1, 4, 5 }));
+  EXPECT_FALSE(script.error());
+
+  device_tool::ScriptFile changed(path.string(), { 240, 320 });
+  ASSERT_TRUE(changed.check());
+  std::ofstream(path, std::ios::binary) << "down 1 2\ndown 240 0\n";
+  ASSERT_TRUE(changed.next());
+  EXPECT_FALSE(changed.next());
+  ASSERT_TRUE(changed.error());
+  EXPECT_EQ(changed.error()->line, 2);
+  EXPECT_EQ(changed.error()->reason, "the point 240,0 is outside the 240x320 screen");
 }
 
 }

@@ -1,22 +1,12 @@
 #include "ico_file.h"
 
+#include "tools/little_endian.h"
+
 namespace {
 
 constexpr size_t DIRECTORY_HEADER_SIZE = 6;
 constexpr size_t DIRECTORY_ENTRY_SIZE = 16;
 constexpr size_t BITMAP_HEADER_SIZE = 40;
-
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-  out.push_back(uint8_t(value));
-  out.push_back(uint8_t(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
 
 size_t padded(size_t bytes) { return (bytes + 3) & ~size_t(3); }
 

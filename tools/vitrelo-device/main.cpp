@@ -1,6 +1,7 @@
 // vitrelo-device: runs the program on a headless device and replays a
 // session script. Everything is checked before the device comes up: the
-// options, the whole script and the screen image.
+// options, the whole script and the screen image. The script is then read
+// again, a line at a time, as it runs.
 #include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
 #include "platform/root/root.h"
@@ -10,12 +11,12 @@
 #include "tools/vitrelo-device/options.h"
 #include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/runner.h"
+#include "tools/vitrelo-device/script_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <filesystem>
 
 namespace {
 
@@ -30,23 +31,32 @@ int usage_error(const std::string& message)
   return EXIT_USAGE;
 }
 
-struct ScriptText {
-  std::string name; // for messages
-  std::string text;
-  bool readable { true };
-};
-
-ScriptText read_script(const std::optional<std::string>& path)
+int script_error(const device_tool::ScriptFile& script)
 {
-  if (!path || *path == "-") {
-    std::stringstream text;
-    text << std::cin.rdbuf();
-    return { "the script on standard input", text.str() };
-  }
-  std::ifstream file(*path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return { "script " + *path, text.str(), bool(file) };
+  const device_tool::ScriptError& error = *script.error();
+  if (error.unreadable)
+    return usage_error("cannot read " + script.name() + ": " + error.reason);
+  std::fprintf(stderr, "vitrelo-device: %s, line %d: %s: %s\n", script.name().c_str(), error.line,
+      device_tool::printable_excerpt(error.reason, MESSAGE_REASON_LENGTH).c_str(),
+      device_tool::printable_excerpt(error.text, MESSAGE_LINE_LENGTH).c_str());
+  return EXIT_USAGE;
+}
+
+// A folder that does not exist yet is made just before the device comes up.
+std::optional<std::string> check_device_folder(const std::optional<std::filesystem::path>& folder)
+{
+  std::error_code error;
+  if (!folder || !std::filesystem::exists(*folder, error) || std::filesystem::is_directory(*folder, error))
+    return std::nullopt;
+  return "--device takes a folder, and " + folder->string() + " is not one";
+}
+
+std::optional<std::string> make_device_folder(const std::optional<std::filesystem::path>& folder)
+{
+  std::error_code error;
+  if (!folder || std::filesystem::create_directories(*folder, error) || !error)
+    return std::nullopt;
+  return "cannot make the device folder " + folder->string() + ": " + error.message();
 }
 
 std::FILE* open_log(const std::optional<std::string>& path)
@@ -67,23 +77,19 @@ int main(int argc, char** argv)
     return 0;
   }
 
-  ScriptText script = read_script(options.script);
-  if (!script.readable)
-    return usage_error("cannot read the script " + *options.script);
-  device_tool::ParsedScript events = device_tool::parse_script(script.text);
-  if (events.error) {
-    const device_tool::ScriptError& error = *events.error;
-    std::fprintf(stderr, "vitrelo-device: %s, line %d: %s: %s\n", script.name.c_str(), error.line,
-        device_tool::printable_excerpt(error.reason, MESSAGE_REASON_LENGTH).c_str(),
-        device_tool::printable_excerpt(error.text, MESSAGE_LINE_LENGTH).c_str());
-    return EXIT_USAGE;
-  }
+  if (std::optional<std::string> error = check_device_folder(options.device.folder))
+    return usage_error(*error);
+  device_tool::ScriptFile script(options.script, { options.device.width, options.device.height });
+  if (!script.check())
+    return script_error(script);
   if (options.device.screen_image) {
     device::ImageReadResult image
         = shell::read_screen_image(*options.device.screen_image, options.device.width, options.device.height);
     if (!image)
       return usage_error(image.error);
   }
+  if (std::optional<std::string> error = make_device_folder(options.device.folder))
+    return usage_error(*error);
   std::FILE* log = open_log(options.log);
   if (!log)
     return usage_error("cannot write the log " + *options.log);
@@ -96,10 +102,11 @@ int main(int argc, char** argv)
   platform::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
-  device_tool::SessionLog session_log(log);
-  device_tool::Runner runner(std::move(events.events), script.name, program, session_log);
+  device_tool::SessionLog session_log(log, options.log ? "the log " + *options.log : "the log");
+  device_tool::Runner runner(script, script.name(), program, session_log);
   int exit_code = runner.run();
-  if (log != stderr)
-    std::fclose(log);
-  return exit_code;
+  if (log != stderr && std::fclose(log) != 0)
+    session_log.report_failure(errno);
+  // Tests rely on the log: one that could not be written fails the run.
+  return session_log.failed() ? EXIT_USAGE : exit_code;
 }

@@ -138,7 +138,7 @@ std::string usage()
          "\n"
          "Script lines (# starts a comment):\n"
          "  launch              start the program (once; lines before it act on the home screen)\n"
-         "  down X Y | move X Y | up    the stylus touches, moves, lifts (screen pixels)\n"
+         "  down X Y | move X Y | up    the stylus touches, moves, lifts (pixels on the screen)\n"
          "  hold MS             the stylus stays still MS milliseconds\n"
          "  key [ctrl+]NAME     RETURN LEFT UP RIGHT DOWN TAB ESCAPE, a letter or digit, or a code\n"
          "  type TEXT           characters for the focus window (the rest of the line)\n"
@@ -149,7 +149,8 @@ std::string usage()
          "  shot FILE           the screen is written to FILE (.png or .bmp)\n"
          "\n"
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"
-         "3 when the script ends while the program still runs.\n";
+         "or a log that cannot be written; 3 when the script ends while the program\n"
+         "still runs.\n";
 }
 
 }

@@ -45,8 +45,8 @@ void press_key(const Event& event)
 
 }
 
-Runner::Runner(std::vector<Event> events, std::string script_name, HINSTANCE program, SessionLog& log)
-    : m_events(std::move(events))
+Runner::Runner(EventSource& events, std::string script_name, HINSTANCE program, SessionLog& log)
+    : m_events(events)
     , m_script_name(std::move(script_name))
     , m_program(program)
     , m_program_path(program_path(program))
@@ -56,9 +56,9 @@ Runner::Runner(std::vector<Event> events, std::string script_name, HINSTANCE pro
 
 int Runner::run()
 {
-  if (!has_event(m_events, EventKind::Launch) && !has_event(m_events, EventKind::Button))
+  if (!m_events.starts_program())
     launch(nullptr, u"");
-  while (const Event* event = next_event())
+  while (std::optional<Event> event = next_event())
     run_event(*event);
   pass_pending_time(std::nullopt);
   if (m_phase == Phase::BeforeProgram)
@@ -73,7 +73,7 @@ std::optional<bool> Runner::run_until_input(std::optional<device::Milliseconds> 
       return false;
     if (deadline_ms && device::now_ms() >= *deadline_ms)
       return false;
-    const Event* event = next_event();
+    std::optional<Event> event = next_event();
     if (!event)
       return std::nullopt;
     if (run_event(*event) == Outcome::InputDelivered)
@@ -83,15 +83,25 @@ std::optional<bool> Runner::run_until_input(std::optional<device::Milliseconds> 
 
 std::string Runner::exhausted_message() const
 {
-  std::string where = m_events.empty() ? "" : " after line " + std::to_string(m_events.back().line);
+  std::string where = m_last_line == 0 ? "" : " after line " + std::to_string(m_last_line);
   return "vitrelo-device: " + m_script_name + " ended" + where
       + " while the program was still running; end the run in the script (for example with 'up' or "
         "'deactivate')";
 }
 
-const Event* Runner::next_event()
+// A line that turns out malformed or unreadable only now (the script
+// changed since it was checked) ends the run.
+std::optional<Event> Runner::next_event()
 {
-  return m_next < m_events.size() ? &m_events[m_next++] : nullptr;
+  std::optional<Event> event = m_events.next();
+  if (event)
+    m_last_line = event->line;
+  else if (const std::optional<ScriptError>& error = m_events.error()) {
+    Event at;
+    at.line = error->line;
+    fail(at, error->unreadable ? "cannot read the script: " + error->reason : error->reason + ": " + error->text);
+  }
+  return event;
 }
 
 Runner::Outcome Runner::run_event(const Event& event)

@@ -9,14 +9,14 @@
 #include "tools/vitrelo-device/session_log.h"
 
 #include <string>
-#include <vector>
 
 namespace device_tool {
 
 class Runner final : public device::InputSource {
 public:
-  // `script_name` names the script in messages.
-  Runner(std::vector<Event> events, std::string script_name, HINSTANCE program, SessionLog& log);
+  // `script_name` names the script in messages. The runner takes the events
+  // one at a time, as they are due.
+  Runner(EventSource& events, std::string script_name, HINSTANCE program, SessionLog& log);
 
   // Runs the whole session and returns the tool's exit code: the program's,
   // 0 when it never ran.
@@ -29,7 +29,7 @@ private:
   enum class Phase { BeforeProgram, ProgramRunning, AfterProgram };
   enum class Outcome { Continue, InputDelivered };
 
-  const Event* next_event();
+  std::optional<Event> next_event();
   Outcome run_event(const Event& event);
   Outcome deliver_input(const Event& event);
   void press_button(const Event& event);
@@ -38,8 +38,8 @@ private:
   bool pass_pending_time(std::optional<device::Milliseconds> deadline_ms);
   [[noreturn]] void fail(const Event& event, const std::string& reason);
 
-  std::vector<Event> m_events;
-  size_t m_next { 0 };
+  EventSource& m_events;
+  int m_last_line { 0 }; // of the last event taken
   std::string m_script_name;
   HINSTANCE m_program;
   std::u16string m_program_path;

@@ -272,41 +272,79 @@ bool is_ignored(std::string_view line)
   return content.empty() || content.front() == '#';
 }
 
+std::optional<std::string> check_on_screen(const Event& event, ScreenSize screen)
+{
+  if ((event.kind != EventKind::StylusDown && event.kind != EventKind::StylusMove)
+      || (event.x < screen.width && event.y < screen.height))
+    return std::nullopt;
+  return "the point " + std::to_string(event.x) + "," + std::to_string(event.y) + " is outside the "
+      + std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen";
+}
+
+}
+
+LineParser::LineParser(std::optional<ScreenSize> screen)
+    : m_screen(screen)
+{
+}
+
+std::optional<Event> LineParser::parse(std::string_view line)
+{
+  ++m_line_number;
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  if (m_error || is_ignored(line))
+    return std::nullopt;
+  Event event;
+  event.line = m_line_number;
+  std::optional<std::string> reason = parse_line(line, event);
+  if (!reason && event.kind == EventKind::Launch && m_launch_line)
+    reason = "the program is launched once; line " + std::to_string(*m_launch_line) + " launched it already";
+  if (!reason && m_screen)
+    reason = check_on_screen(event, *m_screen);
+  if (reason) {
+    m_error = ScriptError { m_line_number, std::string(line), std::move(*reason) };
+    return std::nullopt;
+  }
+  if (event.kind == EventKind::Launch)
+    m_launch_line = m_line_number;
+  if (event.kind == EventKind::Launch || event.kind == EventKind::Button)
+    m_starts_program = true;
+  return event;
 }
 
 ParsedScript parse_script(std::string_view text)
 {
   ParsedScript script;
-  int line_number = 0;
-  std::optional<int> launch_line;
-  while (!text.empty()) {
+  LineParser parser;
+  while (!text.empty() && !parser.error()) {
     size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    std::optional<Event> event = parser.parse(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++line_number;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (is_ignored(line))
-      continue;
-    Event event;
-    event.line = line_number;
-    std::optional<std::string> reason = parse_line(line, event);
-    if (!reason && event.kind == EventKind::Launch && launch_line)
-      reason = "the program is launched once; line " + std::to_string(*launch_line) + " launched it already";
-    if (reason) {
-      script.error = ScriptError { line_number, std::string(line), std::move(*reason) };
-      return script;
-    }
-    if (event.kind == EventKind::Launch)
-      launch_line = line_number;
-    script.events.push_back(std::move(event));
+    if (event)
+      script.events.push_back(std::move(*event));
   }
+  script.error = parser.error();
   return script;
 }
 
-bool has_event(const std::vector<Event>& events, EventKind kind)
+EventList::EventList(std::vector<Event> events)
+    : m_events(std::move(events))
 {
-  return std::any_of(events.begin(), events.end(), [kind](const Event& event) { return event.kind == kind; });
+}
+
+std::optional<Event> EventList::next()
+{
+  if (m_next == m_events.size())
+    return std::nullopt;
+  return m_events[m_next++];
+}
+
+bool EventList::starts_program() const
+{
+  return std::any_of(m_events.begin(), m_events.end(), [](const Event& event) {
+    return event.kind == EventKind::Launch || event.kind == EventKind::Button;
+  });
 }
 
 }

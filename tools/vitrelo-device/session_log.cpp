@@ -3,6 +3,9 @@
 #include "platform/device/device.h"
 #include "platform/kernel/utf.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace device_tool {
 namespace {
 
@@ -56,10 +59,23 @@ void SessionLog::note(std::string_view text)
   write_line(text);
 }
 
+// Each line is written out at once, so that a full storage shows at the
+// line it first refuses.
 void SessionLog::write_line(std::string_view text)
 {
-  std::fprintf(m_stream, "%llu ms: %.*s\n", static_cast<unsigned long long>(device::now_ms()), int(text.size()),
-      text.data());
+  if (std::fprintf(m_stream, "%llu ms: %.*s\n", static_cast<unsigned long long>(device::now_ms()), int(text.size()),
+          text.data())
+          < 0
+      || std::fflush(m_stream) != 0)
+    report_failure(errno);
+}
+
+void SessionLog::report_failure(int error)
+{
+  if (m_failed)
+    return;
+  m_failed = true;
+  std::fprintf(stderr, "vitrelo-device: cannot write %s: %s\n", m_name.c_str(), std::strerror(error));
 }
 
 }

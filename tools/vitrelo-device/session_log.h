@@ -15,7 +15,8 @@ enum class ButtonOutcome { NoCommand, UnknownProgram, StartsProgram, ProgramAlre
 
 class SessionLog {
 public:
-  explicit SessionLog(std::FILE* stream) : m_stream(stream) { }
+  // `name` names the log in the message about a failed write.
+  SessionLog(std::FILE* stream, std::string name = "the log") : m_stream(stream), m_name(std::move(name)) { }
 
   void program_started(std::u16string_view path, std::u16string_view command_line, Instance instance);
   void program_exited(std::u16string_view path, int exit_code, Instance instance);
@@ -24,11 +25,16 @@ public:
   void note(std::string_view text);
 
   void flush() { std::fflush(m_stream); }
+  // The first failed write is reported on standard error.
+  void report_failure(int error);
+  bool failed() const { return m_failed; }
 
 private:
   void write_line(std::string_view text);
 
   std::FILE* m_stream;
+  std::string m_name;
+  bool m_failed { false };
 };
 
 }

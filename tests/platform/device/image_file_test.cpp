@@ -1,5 +1,7 @@
 #include "platform/device/image_file.h"
 
+#include "tests/support/full_storage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -112,6 +114,20 @@ TEST(ImageFile, RefusesToWriteWhatCannotBeWritten)
   EXPECT_NE(device::write_image_file(screen.framebuffer, temp_path("shot.jpg")), "");
   EXPECT_NE(device::write_png_file(screen.framebuffer, temp_path("missing-folder/shot.png")), "");
   EXPECT_NE(device::write_bmp_file(screen.framebuffer, temp_path("missing-folder/shot.bmp")), "");
+}
+
+using ImageFileOnFullStorage = testenv::FullStorage;
+
+// A screenshot that cannot be written whole leaves no file behind.
+TEST_F(ImageFileOnFullStorage, AFailedWriteLeavesNoFile)
+{
+  TestScreen screen(device::ScreenFormat::Rgb565, 3, 2);
+  for (const char* name : { "shot.bmp", "shot.png" }) {
+    SCOPED_TRACE(name);
+    std::string error = device::write_image_file(screen.framebuffer, full_folder() / name);
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(full_folder() / name));
+  }
 }
 
 // A hand-made BMP: 14 + 40 byte headers, optional masks and palette, then rows.

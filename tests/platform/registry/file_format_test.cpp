@@ -53,8 +53,10 @@ TEST_F(RegistryFile, ValuesRoundTripThroughTheFileExactly)
   RegCloseKey(key);
 
   std::string text = file_text();
-  EXPECT_TRUE(text.starts_with("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n[SOFTWARE\\\\Round [Trip\\x005d] "))
+  EXPECT_TRUE(text.starts_with("WINE REGISTRY Version 2\n" + std::string(registry::device_header_line)
+      + "\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n[SOFTWARE\\\\Round [Trip\\x005d] "))
       << text;
+  EXPECT_TRUE(text.ends_with("\n\n" + std::string(registry::closing_line) + "\n")) << text;
   for (const RoundTrip& value : round_trips())
     EXPECT_NE(text.find("\n" + value.line + "\n"), std::string::npos) << value.line << "\nin\n" << text;
 

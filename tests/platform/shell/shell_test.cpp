@@ -207,3 +207,75 @@ TEST(ShellWindows, IgnoreWmClose)
 }
 
 }
+
+namespace {
+
+TEST(ShellButtons, TellWhichProgramACommandLineRuns)
+{
+  const std::pair<std::u16string, std::u16string> cases[] = {
+    { u"\"\\Program Files\\Vitrelo\\Vitrelo.exe\" -x", u"\\Program Files\\Vitrelo\\Vitrelo.exe" },
+    { u"  \\Program Files\\Vitrelo\\Vitrelo.EXE -x", u"\\Program Files\\Vitrelo\\Vitrelo.EXE" },
+    { u"\\Windows\\calendar.exe", u"\\Windows\\calendar.exe" },
+    { u"\\Windows\\a.exec b.exe c", u"\\Windows\\a.exec b.exe" },
+    { u"\\Windows\\tool -x", u"\\Windows\\tool" },
+    { u"\"\\Windows\\open", u"\\Windows\\open" },
+    { u"", u"" },
+  };
+  for (const auto& [command_line, program] : cases)
+    EXPECT_EQ(shell::program_of(command_line), program);
+}
+
+// The first button whose program has that file name; the key's name gives
+// the virtual key.
+TEST(ShellButtons, AppKeyAssocFindsTheFirstButtonRunningTheProgram)
+{
+  testenv::freshDevice();
+  shell::create_default_button_keys();
+  EXPECT_EQ(SHGetAppKeyAssoc(u"Vitrelo.exe"), 0);
+  EXPECT_EQ(SHGetAppKeyAssoc(u"inbox.exe"), 0xC3);
+  EXPECT_EQ(SHGetAppKeyAssoc(u"\\Some\\Where\\NOTES.EXE"), 0xC5);
+  auto set_command = [](int button, const std::u16string& command) {
+    HKEY key = NULL;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, shell::button_key_path(button).c_str(), 0, 0, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, NULL, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+        DWORD((command.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+  };
+  set_command(4, u"\"\\Program Files\\Vitrelo\\Vitrelo.exe\"");
+  set_command(2, u"\\Program Files\\Vitrelo\\vitrelo.exe -x");
+  EXPECT_EQ(SHGetAppKeyAssoc(u"Vitrelo.exe"), 0xC2);
+  EXPECT_EQ(SHGetAppKeyAssoc(u"Vitrelo"), 0);
+  EXPECT_EQ(SHGetAppKeyAssoc(u""), 0);
+  EXPECT_EQ(SHGetAppKeyAssoc(nullptr), 0);
+}
+
+}
+
+namespace {
+
+// Every key of a fresh device: its name, and a "ResetCmd" that is its
+// default command, byte for byte and of the same type.
+TEST(ShellButtons, AFreshDevicesKeysCanBeResetToTheirOwnCommand)
+{
+  testenv::freshDevice();
+  shell::create_default_button_keys();
+  for (int button = 1; button <= shell::HARDWARE_BUTTON_COUNT; ++button) {
+    HKEY key = NULL;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, shell::button_key_path(button).c_str(), 0, 0, &key), ERROR_SUCCESS);
+    auto value = [key](LPCWSTR name) {
+      BYTE data[520] = {};
+      DWORD size = sizeof(data), type = 0;
+      EXPECT_EQ(RegQueryValueExW(key, name, NULL, &type, data, &size), ERROR_SUCCESS) << (name ? "named" : "default");
+      return std::pair { type, std::vector<BYTE>(data, data + size) };
+    };
+    std::u16string name = u"Button " + std::u16string(1, char16_t(u'0' + button));
+    const BYTE* name_bytes = reinterpret_cast<const BYTE*>(name.c_str());
+    std::vector<BYTE> stored_name(name_bytes, name_bytes + (name.size() + 1) * 2);
+    EXPECT_EQ(value(u"Name"), (std::pair { DWORD(REG_SZ), stored_name }));
+    EXPECT_EQ(value(u"ResetCmd"), value(NULL));
+    EXPECT_EQ(value(NULL).first, DWORD(REG_SZ));
+    RegCloseKey(key);
+  }
+}
+
+}
