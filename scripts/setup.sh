@@ -10,6 +10,7 @@ PACKAGES=(
   libpng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
+  python3 chromium python3-pil
   "$@"
 )
 

@@ -2,6 +2,8 @@
 // device time and the wait for input.
 #include "platform/device/device.h"
 
+#include "platform/device/help_page.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -51,6 +53,8 @@ void create_device_folders(const std::filesystem::path& root)
     std::filesystem::create_directories(root / sub, error);
   if (error)
     std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), error.message().c_str());
+  else
+    install_help_page(root);
 }
 
 void allocate_screen(DeviceState& device)

@@ -1,5 +1,6 @@
 #include "platform/root/root.h"
 
+#include "platform/controls/controls.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/hot_keys.h"
 #include "platform/user/input.h"
@@ -16,6 +17,7 @@ namespace {
 
 void bring_up_layers()
 {
+  controls::register_classes();
   user::provide_library_exports();
   shell::create_windows();
 }
