@@ -93,6 +93,7 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 #define SS_NOPREFIX 0x00000080L
 #define SS_NOTIFY 0x00000100L
 #define SS_CENTERIMAGE 0x00000200L
+#define STN_CLICKED 0 // with SS_NOTIFY, when the stylus lifts on it
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
 

@@ -141,6 +141,31 @@ TEST_F(SaveDialogTest, ListShowsFoldersAndMatchingFiles)
   EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\a.bmp");
 }
 
+// A tap on the filter shows the next one, and the list follows it; the
+// chosen filter's number comes back.
+TEST_F(SaveDialogTest, TappingTheFilterChoosesTheNext)
+{
+  record.lpstrFilter = u"Bitmap Files (*.bmp)\0*.bmp\0Text (*.txt)\0*.txt\0";
+  std::ofstream(folder / "My Documents" / "a.bmp") << "x";
+  std::ofstream(folder / "My Documents" / "notes.txt") << "x";
+  actions.add([] {
+    RECT rect {};
+    GetWindowRect(GetDlgItem(GetActiveWindow(), shell::SAVE_TYPE), &rect);
+    user::inject_stylus(user::StylusAction::Down, rect.left + 5, rect.top + 5);
+    user::inject_stylus(user::StylusAction::Up, rect.left + 5, rect.top + 5);
+  });
+  actions.add([] {
+    WCHAR text[64] {};
+    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_TYPE, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Text (*.txt)");
+  });
+  tap_row(1); // "..", "notes.txt"
+  actions.key(VK_RETURN);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\notes.txt");
+  EXPECT_EQ(record.nFilterIndex, 2u);
+}
+
 // A name whose folder is missing is refused and the dialog stays; a name
 // that names a folder opens it.
 TEST_F(SaveDialogTest, MissingFolderRefusedAndFolderNameOpened)
