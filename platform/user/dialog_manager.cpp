@@ -104,6 +104,9 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
   case WM_GETFONT:
     return state ? LRESULT(state->font) : 0;
   case WM_NCDESTROY:
+    // A modal dialog destroyed without EndDialog still gives its owner back.
+    if (state && state->disabled_owner && IsWindow(state->disabled_owner))
+      EnableWindow(state->disabled_owner, TRUE);
     dialogs().erase(dialog);
     return 0;
   default:

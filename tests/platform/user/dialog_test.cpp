@@ -244,6 +244,26 @@ TEST_F(DialogTest, TemplatesByHandleAndBadTemplates)
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+// A modal dialog destroyed without EndDialog, in WM_INITDIALOG or later,
+// ends its loop with -1 and the owner is enabled again.
+TEST_F(DialogTest, DestroyedDialogGivesTheOwnerBack)
+{
+  for (bool at_init : { true, false }) {
+    SCOPED_TRACE(at_init);
+    handlers()[1] = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+      if (message == WM_INITDIALOG && at_init)
+        DestroyWindow(dialog);
+      else if (message == WM_INITDIALOG)
+        PostMessageW(dialog, WM_USER, 0, 0);
+      else if (message == WM_USER)
+        DestroyWindow(dialog);
+      return FALSE;
+    };
+    EXPECT_EQ(run(1, owner), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+}
+
 // A window of the dialog class that the dialog manager did not make is no
 // dialog, whatever its creation parameter holds.
 TEST_F(DialogTest, WindowOfTheDialogClassMadeElsewhereIsNoDialog)
