@@ -75,6 +75,16 @@ protected:
     return GetSaveFileNameW(&record);
   }
 
+  // What the dialog's message line says at that point.
+  void expect_message(const std::u16string& expected)
+  {
+    actions.add([expected] {
+      WCHAR message[128] {};
+      GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
+      EXPECT_EQ(std::u16string(message), expected);
+    });
+  }
+
   // A tap on row `row` of the file list.
   void tap_row(int row)
   {
@@ -172,12 +182,8 @@ TEST_F(SaveDialogTest, MissingFolderRefusedAndFolderNameOpened)
 {
   actions.type(u"\\Nowhere\\x");
   actions.key(VK_RETURN);
-  actions.add([] {
-    WCHAR message[128] {};
-    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
-    EXPECT_EQ(std::u16string(message), u"The folder \\Nowhere does not exist.");
-    SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, u"\\Windows");
-  });
+  expect_message(u"The folder \\Nowhere does not exist.");
+  actions.add([] { SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, u"\\Windows"); });
   actions.key(VK_RETURN);
   actions.type(u"pic");
   actions.key(VK_RETURN);
@@ -214,11 +220,7 @@ TEST_F(SaveDialogTest, OverwritePromptAsksOnce)
   record.Flags |= OFN_OVERWRITEPROMPT;
   actions.type(u"old");
   actions.key(VK_RETURN);
-  actions.add([] {
-    WCHAR message[128] {};
-    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
-    EXPECT_EQ(std::u16string(message), u"old.bmp exists. Tap Save again to replace it.");
-  });
+  expect_message(u"old.bmp exists. Tap Save again to replace it.");
   actions.key(VK_RETURN);
   ASSERT_TRUE(run());
   EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\old.bmp");
