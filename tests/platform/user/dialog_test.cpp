@@ -329,6 +329,44 @@ TEST_F(DialogKeys, TabVisitsEnabledVisibleTabStopsInCreationOrder)
   EXPECT_TRUE(commands.empty());
 }
 
+// Groups: 10 starts one that holds 10 to 14 (12 disabled, 14 hidden); the
+// arrows step within it and wrap, over what cannot take the focus.
+TEST_F(DialogKeys, ArrowsStepWithinTheGroup)
+{
+  SetWindowLongW(GetDlgItem(dialog, 10), GWL_STYLE, GetWindowLongW(GetDlgItem(dialog, 10), GWL_STYLE) | WS_GROUP);
+  EXPECT_EQ(focused_id(), 10);
+  const std::pair<UINT, int> steps[] = { { VK_DOWN, 11 }, { VK_RIGHT, 13 }, { VK_DOWN, 10 }, { VK_UP, 13 },
+    { VK_LEFT, 11 } };
+  for (auto [key, id] : steps) {
+    press(key);
+    EXPECT_EQ(focused_id(), id);
+  }
+  // A new group at 13 splits them.
+  SetWindowLongW(GetDlgItem(dialog, 13), GWL_STYLE, GetWindowLongW(GetDlgItem(dialog, 13), GWL_STYLE) | WS_GROUP);
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 11), FALSE), GetDlgItem(dialog, 10));
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 13), FALSE), GetDlgItem(dialog, 13));
+  EXPECT_TRUE(commands.empty());
+}
+
+// A child dialog (a page) lies in its parent's coordinates.
+TEST_F(DialogTest, ChildDialogLiesInItsParent)
+{
+  HINSTANCE pages = testenv::resourceModule("1 DIALOG 4, 8, 40, 16\nSTYLE 0x40000040\nFONT 8, \"System\"\nBEGIN\nEND\n");
+  HRSRC found = FindResourceW(pages, MAKEINTRESOURCEW(1), RT_DIALOG);
+  HWND page = CreateDialogIndirectParamW(pages, static_cast<LPCDLGTEMPLATEW>(LoadResource(pages, found)), owner,
+      scripted_procedure, 99);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(GetParent(page), owner);
+  RECT rect { 4, 8, 44, 24 };
+  MapDialogRect(page, &rect);
+  RECT placed {};
+  GetWindowRect(page, &placed);
+  EXPECT_EQ(placed.left, rect.left);      // the owner is at (0, 26)
+  EXPECT_EQ(placed.top, 26 + rect.top);
+  EXPECT_EQ(placed.right - placed.left, rect.right - rect.left);
+  DestroyWindow(page);
+}
+
 TEST_F(DialogKeys, EscapeCancelsEnterPressesOnlyADefaultButton)
 {
   press(VK_ESCAPE);
