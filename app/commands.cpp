@@ -1,5 +1,11 @@
 #include "app/commands.h"
 
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "commands/about.h"
+#include "commands/capture.h"
+#include "res/resource.h"
+
 namespace {
 
 // End the program: the deactivation runs the exit steps unless a dialog of
@@ -18,6 +24,17 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
   switch (LOWORD(wParam)) {
   case IDOK:
     EndProgram(window);
+    return 0;
+  case IDM_ABOUT:
+    AppState.dialogOpen = 1;
+    LeaveFullScreen();
+    ShowAbout();
+    EnterFullScreen();
+    return 0;
+  case IDM_CAPTURE:
+    // The save dialog opens over the full-screen window.
+    AppState.dialogOpen = 1;
+    CaptureToFile();
     return 0;
   default:
     return DefWindowProcW(window, WM_COMMAND, wParam, lParam);

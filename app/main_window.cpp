@@ -5,6 +5,7 @@
 #include "app/interaction.h"
 #include "app/menu_bar.h"
 #include "app/startup.h"
+#include "commands/help.h"
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 
@@ -81,6 +82,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return 0;
   case WM_COMMAND:
     return OnCommand(window, wParam, lParam);
+  case WM_HELP:
+    ShowHelp();
+    return 0;
   case WM_KEYDOWN:
     OnKeyDown(wParam);
     return 0;

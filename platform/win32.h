@@ -9,3 +9,5 @@
 #include "win32/registry.h"
 #include "win32/resources.h"
 #include "win32/kernel.h"
+#include "win32/dialogs.h"
+#include "win32/commdlg.h"

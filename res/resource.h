@@ -13,6 +13,9 @@
 // Accelerator table
 #define IDR_ACCELERATORS 3
 
+// Dialog templates
+#define IDD_ABOUT 103
+
 // Commands (1, IDOK, ends the program)
 #define IDM_ABOUT 40003
 

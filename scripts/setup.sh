@@ -8,7 +8,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
+  python3 chromium python3-pil
   "$@"
 )
 

@@ -3,6 +3,7 @@
 #include "platform/device/device.h"
 
 #include "platform/device/headless_display.h"
+#include "platform/device/help_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,8 @@ void create_device_folders(const std::filesystem::path& root)
     std::filesystem::create_directories(root / sub, error);
   if (error)
     std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), error.message().c_str());
+  else
+    install_help_page(root);
 }
 
 void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)

@@ -65,6 +65,16 @@ int describe_bitmap(const Bitmap& bitmap, int size, LPVOID buffer)
   return int(sizeof(BITMAP));
 }
 
+int describe_font(const Font& font, int size, LPVOID buffer)
+{
+  if (!buffer)
+    return int(sizeof(LOGFONTW));
+  if (size < int(sizeof(LOGFONTW)))
+    return refuse(0, ERROR_INSUFFICIENT_BUFFER);
+  std::copy_n(reinterpret_cast<const uint8_t*>(&font.description), sizeof(LOGFONTW), static_cast<uint8_t*>(buffer));
+  return int(sizeof(LOGFONTW));
+}
+
 }
 
 HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
@@ -79,6 +89,7 @@ HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
     case HandleKind::Bitmap: return platform::handle_cast<HGDIOBJ>(select_bitmap(*dc, dc_value, handle));
     case HandleKind::Pen: return platform::handle_cast<HGDIOBJ>(select_pen(*dc, handle));
     case HandleKind::Brush: return platform::handle_cast<HGDIOBJ>(select_brush(*dc, handle));
+    case HandleKind::Font: return platform::handle_cast<HGDIOBJ>(select_font(*dc, handle));
     case HandleKind::Region: return select_region(*dc, handle);
     default: return refuse<HGDIOBJ>(nullptr);
     }
@@ -93,6 +104,7 @@ BOOL DeleteObject(HGDIOBJ object)
   case HandleKind::Bitmap: return delete_bitmap(handle);
   case HandleKind::Pen: return delete_counted(tables().pens, handle);
   case HandleKind::Brush: return delete_counted(tables().brushes, handle);
+  case HandleKind::Font: return delete_counted(tables().fonts, handle);
   case HandleKind::Region: return tables().regions.release(handle) ? TRUE : refuse(FALSE);
   default: return refuse(FALSE);
   }
@@ -110,6 +122,8 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
   platform::count_api_call<"GetObjectW">();
   if (Bitmap* bitmap = tables().bitmaps.find(object))
     return describe_bitmap(*bitmap, size, buffer);
+  if (Font* font = tables().fonts.find(object))
+    return describe_font(*font, size, buffer);
   return refuse(0);
 }
 

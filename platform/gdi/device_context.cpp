@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/win32/gdi.h"
 
 namespace gdi {
 
@@ -25,10 +26,14 @@ void DeviceContext::reset(DcKind kind, HWND window)
   m_has_paint_clip = false;
   m_clip.clear();
   m_paint_clip.clear();
-  bitmap_handle = pen_handle = brush_handle = 0;
+  bitmap_handle = pen_handle = brush_handle = font_handle = 0;
   bitmap = nullptr;
   pen = nullptr;
   brush = nullptr;
+  font = nullptr;
+  text_colour = 0x000000;
+  background_colour = 0xffffff;
+  background_mode = OPAQUE;
 }
 
 namespace {

@@ -46,6 +46,11 @@ public:
   Pen* pen { nullptr };
   uint64_t brush_handle { 0 };
   Brush* brush { nullptr };
+  uint64_t font_handle { 0 };
+  Font* font { nullptr };
+  uint32_t text_colour { 0 };               // COLORREF
+  uint32_t background_colour { 0xffffff };  // COLORREF
+  int background_mode { 2 };                // OPAQUE
 
 private:
   bool locate(DrawTarget* target, const Region** visible);

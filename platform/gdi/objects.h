@@ -3,6 +3,7 @@
 
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/region.h"
+#include "platform/win32/gdi.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,19 @@ struct Pen {
 struct Brush {
   bool hollow { false };
   uint32_t colour { 0 }; // COLORREF
+  bool stock { false };
+  uint32_t selections { 0 };
+};
+
+namespace text {
+class Face;
+}
+
+// A logical font: what was asked for, and the face that answers it once
+// text is first measured or drawn with it.
+struct Font {
+  LOGFONTW description {};
+  text::Face* face { nullptr };
   bool stock { false };
   uint32_t selections { 0 };
 };

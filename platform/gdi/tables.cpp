@@ -2,6 +2,7 @@
 
 #include "platform/win32/gdi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace gdi {
@@ -32,9 +33,14 @@ constexpr StockPen stock_pens[] = {
   { NULL_PEN, true, 0 },
 };
 
+// The device's system font: 12 pixels a character (9 points at 96 dots
+// per inch), regular weight.
+constexpr int stock_fonts[] = { SYSTEM_FONT, DEFAULT_GUI_FONT };
+constexpr LONG SYSTEM_FONT_HEIGHT = -12;
+
 struct Engine {
   Tables tables;
-  std::array<uint64_t, NULL_PEN + 1> stock {};
+  std::array<uint64_t, DEFAULT_GUI_FONT + 1> stock {};
   uint64_t default_bitmap { 0 };
 };
 
@@ -49,6 +55,15 @@ void make_stock_objects(Engine& engine)
     Pen* pen = nullptr;
     engine.stock[size_t(stock.index)] = engine.tables.pens.allocate(&pen);
     *pen = { stock.null_style, stock.colour, true, 0 };
+  }
+  for (int index : stock_fonts) {
+    Font* font = nullptr;
+    engine.stock[size_t(index)] = engine.tables.fonts.allocate(&font);
+    *font = {};
+    font->description.lfHeight = SYSTEM_FONT_HEIGHT;
+    font->description.lfWeight = FW_NORMAL;
+    std::copy_n(u"System", 7, font->description.lfFaceName);
+    font->stock = true;
   }
   Bitmap* bitmap = nullptr;
   engine.default_bitmap = engine.tables.bitmaps.allocate(&bitmap);
@@ -104,6 +119,7 @@ uint64_t create_context(DcKind kind, HWND window, DeviceContext** out)
   dc->reset(kind, window);
   select_pen(*dc, stock_object(BLACK_PEN));
   select_brush(*dc, stock_object(WHITE_BRUSH));
+  select_font(*dc, stock_object(SYSTEM_FONT));
   if (kind == DcKind::Memory)
     select_bitmap(*dc, handle, default_bitmap());
   if (out)
@@ -122,6 +138,8 @@ void destroy_context(uint64_t handle)
     --dc->pen->selections;
   if (dc->brush)
     --dc->brush->selections;
+  if (dc->font)
+    --dc->font->selections;
   dc->reset(dc->kind(), nullptr);
   tables().contexts.release(handle);
 }
@@ -153,6 +171,8 @@ uint64_t select_brush(DeviceContext& dc, uint64_t handle)
 {
   return select_counted(tables().brushes, dc.brush_handle, dc.brush, handle);
 }
+
+uint64_t select_font(DeviceContext& dc, uint64_t handle) { return select_counted(tables().fonts, dc.font_handle, dc.font, handle); }
 
 void set_error(DWORD error) { SetLastError(error); }
 

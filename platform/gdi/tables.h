@@ -14,6 +14,7 @@ struct Tables {
   platform::HandleTable<Pen, platform::HandleKind::Pen> pens;
   platform::HandleTable<Brush, platform::HandleKind::Brush> brushes;
   platform::HandleTable<RegionObject, platform::HandleKind::Region> regions;
+  platform::HandleTable<Font, platform::HandleKind::Font> fonts;
 };
 
 // The tables, with the stock objects made on first use.
@@ -34,6 +35,7 @@ void destroy_context(uint64_t handle);
 uint64_t select_bitmap(DeviceContext& dc, uint64_t dc_handle, uint64_t bitmap);
 uint64_t select_pen(DeviceContext& dc, uint64_t pen);
 uint64_t select_brush(DeviceContext& dc, uint64_t brush);
+uint64_t select_font(DeviceContext& dc, uint64_t font);
 
 // Sets the thread's last error.
 void set_error(DWORD error);

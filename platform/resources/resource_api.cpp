@@ -118,6 +118,14 @@ std::optional<FoundResource> find_resource(HINSTANCE module, LPCWSTR type, LPCWS
   return find_resource(module, *type_id, *name_id);
 }
 
+std::optional<ResourceBytes> loaded_resource_bytes(const void* value)
+{
+  const ResourceEntry* entry = entry_of(uint64_t(uintptr_t(value)));
+  if (!entry)
+    return std::nullopt;
+  return ResourceBytes { entry->data, entry->size };
+}
+
 const ResourceEntry* resource_entry(uint64_t module, size_t index)
 {
   const ResourceDirectory* directory = module_resources(platform::handle_cast<HINSTANCE>(module));

@@ -31,3 +31,16 @@ const ResourceDirectory* module_resources(HINSTANCE module);
 const ResourceEntry* resource_entry(uint64_t module, size_t index);
 
 }
+
+namespace resources {
+
+// The bytes of a resource when `value` is the handle that LoadResource
+// returned (which this platform hands out in place of a pointer); nothing
+// for any other value.
+struct ResourceBytes {
+  const uint8_t* data { nullptr };
+  size_t size { 0 };
+};
+std::optional<ResourceBytes> loaded_resource_bytes(const void* value);
+
+}

@@ -1,5 +1,6 @@
 #include "platform/root/root.h"
 
+#include "platform/controls/controls.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/device_windows.h"
 #include "platform/user/hot_keys.h"
@@ -18,6 +19,7 @@ namespace {
 void bring_up_layers()
 {
   device::set_window_system(&user::device_windows());
+  controls::register_classes();
   user::provide_library_exports();
   shell::create_windows();
 }

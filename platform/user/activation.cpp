@@ -41,13 +41,13 @@ HWND successor_of(HWND leaving)
   return nullptr;
 }
 
+// The activation goes before the focus, as when it passes to another window.
 void deactivate_to_none(HWND leaving)
 {
-  ActivationState& s = state();
-  s.active = nullptr;
-  if (s.focus)
-    set_focus(nullptr);
+  state().active = nullptr;
   SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  if (tree().is_within(focus_window(), leaving))
+    set_focus(nullptr);
 }
 
 }
@@ -102,32 +102,51 @@ HWND set_focus(HWND handle)
   if (handle == previous)
     return previous;
   if (handle) {
+    // Activating the window's top-level window may move the focus already
+    // (the default WM_ACTIVATE handling does): the answer is the focus
+    // window after the activation. Nothing changes when the activation was
+    // turned elsewhere.
     HWND top = tree().top_level_of(handle);
-    if (top != active_window())
+    if (top != active_window()) {
       activate(top, WA_ACTIVE);
-    if (focus_window() == handle || !tree().find(handle))
-      return previous;
+      if (!tree().find(handle) || top != active_window())
+        return nullptr;
+      previous = focus_window();
+      if (previous == handle)
+        return previous;
+    }
   }
-  HWND losing = focus_window();
   s.focus = handle;
-  if (losing)
-    SendMessageW(losing, WM_KILLFOCUS, WPARAM(handle), 0);
+  if (previous)
+    SendMessageW(previous, WM_KILLFOCUS, WPARAM(handle), 0);
   if (handle && s.focus == handle && tree().find(handle))
-    SendMessageW(handle, WM_SETFOCUS, WPARAM(losing), 0);
+    SendMessageW(handle, WM_SETFOCUS, WPARAM(previous), 0);
   return previous;
 }
 
 void window_leaving(HWND handle)
 {
   ActivationState& s = state();
-  if (tree().is_within(focus_window(), handle))
-    set_focus(nullptr);
-  if (s.resetting || active_window() != handle)
+  if (s.resetting || active_window() != handle) {
+    if (tree().is_within(focus_window(), handle))
+      set_focus(nullptr);
     return;
+  }
+  // The activation moves first; the focus follows it into the new window
+  // (or leaves with nowhere to go), so both windows are told who the other
+  // one is.
   if (HWND next = successor_of(handle))
     activate(next, WA_ACTIVE);
   else
     deactivate_to_none(handle);
+  if (tree().is_within(focus_window(), handle))
+    set_focus(nullptr);
+}
+
+void default_activation(HWND handle, WPARAM wparam)
+{
+  if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0)
+    set_focus(handle);
 }
 
 void reset_activation(bool resetting)

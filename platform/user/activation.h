@@ -18,10 +18,15 @@ void raise_with_owned(HWND window);
 // Returns the previous focus window; activates the window's top-level window.
 HWND set_focus(HWND window);
 
-// Before a window is hidden or destroyed: the focus leaves it, and when it is
-// the active window the activation goes to its owner, else to the next
-// visible top-level window below it in the z-order (or to none).
+// Before a window is hidden or destroyed: when it is the active window the
+// activation goes to its owner, else to the next visible top-level window
+// below it in the z-order (or to none), and the focus follows the
+// activation; otherwise the focus just leaves it.
 void window_leaving(HWND window);
+
+// DefWindowProcW's WM_ACTIVATE: a window activated and not minimized takes
+// the keyboard focus.
+void default_activation(HWND window, WPARAM wparam);
 
 // While resetting, activation is not handed on.
 void reset_activation(bool resetting);

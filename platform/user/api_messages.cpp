@@ -2,6 +2,7 @@
 // default window procedure and timers.
 #include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
+#include "platform/user/activation.h"
 #include "platform/user/input_state.h"
 #include "platform/user/key_characters.h"
 #include "platform/user/message_queue.h"
@@ -149,6 +150,9 @@ try {
   case WM_CLOSE: // in the procedure of the window's own process
     if (!window->destroying)
       destroy_window(hWnd);
+    return 0;
+  case WM_ACTIVATE:
+    default_activation(hWnd, wParam);
     return 0;
   case WM_ERASEBKGND:
     return erase_with_class_brush(hWnd, reinterpret_cast<HDC>(wParam));

@@ -105,7 +105,7 @@ bool validate_parent(DWORD style, HWND parent)
 
 void send_placement_messages(HWND handle, const gdi::IntRect& rect)
 {
-  SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.width(), rect.height()));
+  SendMessageW(handle, WM_SIZE, SIZE_RESTORED, size_lparam(rect));
   if (tree().find(handle))
     SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
 }
@@ -175,7 +175,7 @@ try {
   window->rect = initial_rect(dwStyle & WS_CHILD, X, Y, nWidth, nHeight);
   window->instance = hInstance;
   window->id = (dwStyle & WS_CHILD) ? LONG_PTR(hMenu) : 0;
-  tree().link(handle, ZPlace::Top);
+  tree().link_new(handle);
 
   gdi::IntRect rect = window->rect;
   CREATESTRUCTW create { lpParam, hInstance, hMenu, hWndParent, gdi::saturate(rect.height()),

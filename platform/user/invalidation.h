@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "platform/user/window_tree.h"
 
 #include <vector>
 
@@ -17,13 +18,14 @@ void invalidate_whole(Window& window, Scope scope);
 void validate(Window& window, const platform::IntRect* rect);
 
 // Records every window's visible region before a change of the tree; commit()
-// adds what became visible since then to each window's update region. Windows
-// inside a skipped subtree moved with the change: their old pixels are not
-// theirs any more, so the caller decides what they repaint.
+// adds what became visible since then to each window's update region. The
+// windows of a carried subtree moved with the change: their pixels that can
+// still be seen are copied along on the screen, and only what was not
+// visible before is theirs to repaint.
 class Exposure {
 public:
   Exposure();
-  void skip_subtree(HWND root) { m_skipped = root; }
+  void carry_subtree(HWND root);
   void commit();
 
 private:
@@ -32,7 +34,8 @@ private:
     gdi::Region visible;
   };
   std::vector<Entry> m_before;
-  HWND m_skipped { nullptr };
+  HWND m_carried { nullptr };
+  ScreenPoint m_carried_origin;
 };
 
 }

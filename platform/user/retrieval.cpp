@@ -12,7 +12,8 @@ namespace {
 bool take_quit(MSG* out, const MessageFilter& filter, Removal removal)
 {
   MessageQueue& messages = queue();
-  if (!messages.quit_pending() || !filter.accepts_window(nullptr) || !filter.accepts_message(WM_QUIT))
+  // The message range does not apply: a filtered loop still sees the quit.
+  if (!messages.quit_pending() || !filter.accepts_window(nullptr))
     return false;
   *out = MSG { nullptr, WM_QUIT, WPARAM(messages.exit_code()), 0, device::tick_count(), stylus_point() };
   if (removal == Removal::Remove)
@@ -46,13 +47,13 @@ bool retrieve(MSG* out, const MessageFilter& filter, Removal removal, QuitAndTim
   MessageQueue& messages = queue();
   if (messages.take(QueueKind::Posted, out, filter, removal))
     return true;
+  if (extra == QuitAndTimers::Include && take_quit(out, filter, removal))
+    return true;
   if (messages.take(QueueKind::Input, out, filter, removal)) {
     if (removal == Removal::Remove)
       input_retrieved(*out);
     return true;
   }
-  if (extra == QuitAndTimers::Include && take_quit(out, filter, removal))
-    return true;
   if (take_paint(out, filter))
     return true;
   if (extra == QuitAndTimers::Include && timers().take_due(out, filter, removal)) {

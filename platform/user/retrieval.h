@@ -1,7 +1,8 @@
-// Taking the next message in the platform's order: posted messages, then
-// input, then the quit request, then WM_PAINT for a visible window with
-// something to repaint (parents before children), then due timers. Sent
-// messages never wait: SendMessageW calls the window procedure directly.
+// Taking the next message in the platform's order: posted messages, then the
+// quit request (whatever message range was asked for), then input, then
+// WM_PAINT for a visible window with something to repaint (parents before
+// children), then due timers. Sent messages never wait: SendMessageW calls
+// the window procedure directly.
 #pragma once
 
 #include "platform/user/message_filter.h"

@@ -16,12 +16,18 @@ void show_window(HWND window, Activation activation);
 // Hides a visible window (WM_SHOWWINDOW first); focus, capture and
 // activation leave it.
 void hide_window(HWND window);
-// Nothing happens when the rectangle does not change. Otherwise WM_MOVE and
-// WM_SIZE follow, and the window is repainted wholly when its size changed or
-// when asked.
+// Nothing happens when the rectangle does not change; a width or height over
+// 32767 is cut to that. Otherwise WM_MOVE and WM_SIZE follow. Without
+// repainting, no update region changes anywhere. With it, the pixels of the
+// window and its descendants that stay in view go along with them and only
+// what comes into view, of them and of the windows they uncover, is
+// invalidated (all of the window when its class redraws on that resize).
 void move_window(HWND window, const platform::IntRect& rect, Repaint repaint);
-// Owned windows and children go first; WM_DESTROY reaches the window before
-// its children, WM_NCDESTROY after them; then every handle goes stale.
+// WM_SIZE's width and height, each at most 32767 rather than wrapped.
+LPARAM size_lparam(const platform::IntRect& rect);
+// Owned windows go first. Then every window of the subtree gets WM_DESTROY,
+// parents before children, and then WM_NCDESTROY, children before parents,
+// its handle going stale right after.
 void destroy_window(HWND window);
 
 }

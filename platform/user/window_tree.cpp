@@ -73,6 +73,12 @@ void WindowTree::link(HWND handle, ZPlace place)
     touch();
 }
 
+void WindowTree::link_new(HWND handle)
+{
+  Window* window = find(handle);
+  link(handle, window && window->parent ? ZPlace::Bottom : ZPlace::Top);
+}
+
 void WindowTree::link_below(HWND handle, HWND above)
 {
   Window* window = find(handle);

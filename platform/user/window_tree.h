@@ -27,6 +27,9 @@ public:
   // Puts a window into its siblings' z-order, or moves it within it. A
   // top-level window stays below every topmost one unless it is topmost.
   void link(HWND window, ZPlace place);
+  // A new window's place: a child below its existing siblings, so that
+  // children stay in creation order; a top-level window on top.
+  void link_new(HWND window);
   // Just below a sibling; to the top when `above` is not a sibling.
   void link_below(HWND window, HWND above);
   void unlink(HWND window);

@@ -29,6 +29,27 @@ typedef SHRGINFO* PSHRGINFO;
 
 DWORD SHRecognizeGesture(SHRGINFO* info);
 
+// SHInitDialog: fits a dialog to the screen and gives it the shell's caption,
+// with an OK button (which sends IDOK) for SHIDIF_DONEBUTTON.
+#define SHIDIM_FLAGS 0x00000001
+#define SHIDIF_DONEBUTTON 0x00000001
+#define SHIDIF_SIZEDLG 0x00000002
+#define SHIDIF_SIZEDLGFULLSCREEN 0x00000004
+#define SHIDIF_SIPDOWN 0x00000008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x00000010
+
+// A dialog with this extended style has an OK button in its caption.
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+
+struct SHINITDLGINFO {
+  DWORD dwMask;
+  HWND hDlg;
+  DWORD dwFlags;
+};
+typedef SHINITDLGINFO* PSHINITDLGINFO;
+
+BOOL SHInitDialog(PSHINITDLGINFO pshidi);
+
 // The virtual key (0xC1 to 0xC5) of the first hardware application button
 // whose command line runs a program of that file name (compared without
 // regard to case; a path's folders are ignored), or 0 when none does.

@@ -34,8 +34,8 @@ std::string standard_output_of(const std::string& command)
 TEST(DeviceTool, HelpListsTheOptionsAndTheScriptLines)
 {
   std::string help = standard_output_of(std::string(VITRELO_DEVICE_EXE) + " --help");
-  for (const char* word : { "--size", "--depth", "--screen", "--no-shell", "--device", "--script", "--log", "hold MS",
-           "button N", "shot FILE" })
+  for (const char* word : { "--size", "--depth", "--screen", "--no-shell", "--device", "--script", "--log",
+           "--browser", "hold MS", "button N", "shot FILE", "help " })
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -48,6 +48,7 @@ const GoodLine GOOD_LINES[] = {
   { "command 40003", EventKind::Command, [](const Event& e) { EXPECT_EQ(e.command_id, 40003u); } },
   { "command 0xFFFF", EventKind::Command, [](const Event& e) { EXPECT_EQ(e.command_id, 0xFFFFu); } },
   { "deactivate", EventKind::Deactivate, [](const Event&) {} },
+  { "HELP", EventKind::Help, [](const Event&) {} },
   { "shot out/My Shot.PNG", EventKind::Shot, [](const Event& e) { EXPECT_EQ(e.file, "out/My Shot.PNG"); } },
   { "shot a.bmp # the screen", EventKind::Shot, [](const Event& e) { EXPECT_EQ(e.file, "a.bmp"); } },
 };

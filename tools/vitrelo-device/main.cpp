@@ -2,6 +2,8 @@
 // session script. Everything is checked before the device comes up: the
 // options, the whole script and the screen image. The script is then read
 // again, a line at a time, as it runs.
+#include "platform/device/event_log.h"
+#include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
 #include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
@@ -14,7 +16,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -22,6 +28,20 @@ constexpr int EXIT_USAGE = 2;
 // How much of a bad line, and of the reason, a message shows.
 constexpr size_t MESSAGE_LINE_LENGTH = 80;
 constexpr size_t MESSAGE_REASON_LENGTH = 160;
+
+// The device's record of program starts goes into the session's log.
+class DeviceEventLog final : public device::EventLog {
+public:
+  explicit DeviceEventLog(device_tool::SessionLog& log) : m_log(log) { }
+  void program_started(std::u16string_view path, std::u16string_view command_line) override
+  {
+    m_log.program_started(path, command_line, device_tool::Instance::First);
+  }
+  void note(std::string_view text) override { m_log.note(text); }
+
+private:
+  device_tool::SessionLog& m_log;
+};
 
 int usage_error(const std::string& message)
 {
@@ -92,12 +112,20 @@ int main(int argc, char** argv)
   if (!log)
     return usage_error("cannot write the log " + *options.log);
 
+  // Text needs the device's font files; without them nothing could be read.
+  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
+    std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
+    return EXIT_FAILURE;
+  }
   platform::configure(options.device);
   shell::create_default_button_keys();
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   device_tool::SessionLog session_log(log, options.log ? "the log " + *options.log : "the log");
+  DeviceEventLog device_log(session_log);
+  device::set_event_log(&device_log);
   device_tool::Runner runner(script, script.name(), program, session_log);
   int exit_code = runner.run();
+  device::set_event_log(nullptr);
   if (log != stderr && std::fclose(log) != 0)
     session_log.report_failure(errno);
   // Tests rely on the log: one that could not be written fails the run.

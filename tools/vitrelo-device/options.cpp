@@ -102,6 +102,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
       parsed.options.device.shell = false;
       continue;
     }
+    if (argument == "--browser") {
+      parsed.options.device.host_browser = true;
+      continue;
+    }
     size_t equals = argument.find('=');
     std::string name = argument.substr(0, equals);
     const ValueOption* option = find_value_option(name);
@@ -134,6 +138,8 @@ std::string usage()
          "                   $XDG_DATA_HOME/vitrelo/device or ~/.local/share/vitrelo/device)\n"
          "  --script FILE    the session script; - for standard input (the default)\n"
          "  --log FILE       the device log (default standard error)\n"
+         "  --browser        help pages the program opens are shown in the host's browser\n"
+         "                   (xdg-open) when a display exists; without it they are only logged\n"
          "  --help           this text\n"
          "\n"
          "Script lines (# starts a comment):\n"
@@ -146,6 +152,7 @@ std::string usage()
          "  command ID          WM_COMMAND ID posted to the program's main window\n"
          "  wait MS             device time passes\n"
          "  deactivate          the home screen takes the activation\n"
+         "  help                the shell's Help: WM_HELP to the program's main window\n"
          "  shot FILE           the screen is written to FILE (.png or .bmp)\n"
          "\n"
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"

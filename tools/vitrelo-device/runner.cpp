@@ -156,6 +156,11 @@ Runner::Outcome Runner::deliver_input(const Event& event)
   case EventKind::Deactivate:
     user::activate_window(shell::home_screen_window());
     break;
+  case EventKind::Help:
+    // The shell's Help asks the program in front for its help.
+    if (HWND window = user::main_window_of(PROGRAM_PROCESS))
+      PostMessageW(window, WM_HELP, 0, 0);
+    break;
   default:
     break;
   }

@@ -228,6 +228,7 @@ constexpr LineKind LINE_KINDS[] = {
   { "command", EventKind::Command, parse_command, Comments::Stripped },
   { "wait", EventKind::Wait, parse_duration, Comments::Stripped },
   { "deactivate", EventKind::Deactivate, parse_nothing, Comments::Stripped },
+  { "help", EventKind::Help, parse_nothing, Comments::Stripped },
   { "shot", EventKind::Shot, parse_file, Comments::Stripped },
 };
 

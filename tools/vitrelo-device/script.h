@@ -22,6 +22,7 @@ enum class EventKind {
   Command,
   Wait,
   Deactivate,
+  Help,
   Shot,
 };
 

@@ -160,7 +160,7 @@ inline size_t live_objects()
 {
   gdi::Tables& t = gdi::tables();
   return t.contexts.live_count() + t.bitmaps.live_count() + t.pens.live_count() + t.brushes.live_count()
-      + t.regions.live_count();
+      + t.regions.live_count() + t.fonts.live_count();
 }
 
 }

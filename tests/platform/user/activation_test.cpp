@@ -26,6 +26,53 @@ void PrintTo(const Activation& a, std::ostream* os) { *os << a.window << " state
 
 HWND with_low_bit(HWND window) { return reinterpret_cast<HWND>(uintptr_t(window) | 1); }
 
+// WM_ACTIVATE, WM_KILLFOCUS and WM_SETFOCUS in the order they came, with the
+// other window each names (lParam of WM_ACTIVATE, wParam of the others), and
+// a marker where a WM_ACTIVATE handling that began earlier ended.
+constexpr UINT ACTIVATE_HANDLED = WM_USER + 100;
+
+struct FocusEvent {
+  HWND window;
+  UINT message;
+  WORD state; // WM_ACTIVATE's
+  HWND other;
+  bool operator==(const FocusEvent&) const = default;
+};
+
+void PrintTo(const FocusEvent& e, std::ostream* os)
+{
+  *os << e.window << " message " << e.message << " state " << e.state << " other " << e.other;
+}
+
+std::vector<FocusEvent> logged_focus_events()
+{
+  std::vector<FocusEvent> events;
+  for (const Logged& entry : message_log()) {
+    if (entry.message == WM_ACTIVATE)
+      events.push_back({ entry.hwnd, entry.message, LOWORD(entry.wparam), reinterpret_cast<HWND>(entry.lparam) });
+    else if (entry.message == WM_KILLFOCUS || entry.message == WM_SETFOCUS)
+      events.push_back({ entry.hwnd, entry.message, 0, reinterpret_cast<HWND>(entry.wparam) });
+    else if (entry.message == ACTIVATE_HANDLED)
+      events.push_back({ entry.hwnd, entry.message, 0, nullptr });
+  }
+  return events;
+}
+
+FocusEvent activated(HWND window, WORD state, HWND other) { return { window, WM_ACTIVATE, state, other }; }
+FocusEvent killed(HWND window, HWND other) { return { window, WM_KILLFOCUS, 0, other }; }
+FocusEvent focused(HWND window, HWND other) { return { window, WM_SETFOCUS, 0, other }; }
+FocusEvent activation_done(HWND window) { return { window, ACTIVATE_HANDLED, 0, nullptr }; }
+
+// Logs where the default handling of WM_ACTIVATE ends.
+LRESULT CALLBACK nesting_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  message_log().push_back({ hwnd, message, wparam, lparam });
+  LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_ACTIVATE)
+    message_log().push_back({ hwnd, ACTIVATE_HANDLED, 0, 0 });
+  return result;
+}
+
 TEST_F(UserTest, ForegroundWithLowBitActivatesAndRaisesTheWindow)
 {
   HWND first = make_window({ 0, 0, 100, 100 });
@@ -74,6 +121,123 @@ TEST_F(UserTest, HidingTheLastWindowLeavesNoneActive)
   EXPECT_EQ(logged_activations(), (std::vector<Activation> { { window, WA_INACTIVE, nullptr } }));
   EXPECT_EQ(GetActiveWindow(), nullptr);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// However the active window goes, the activation moves first and the focus
+// follows it, each message naming the other window.
+TEST_F(UserTest, FocusFollowsTheActivationWhenTheActiveWindowGoes)
+{
+  const struct {
+    const char* name;
+    void (*leave)(HWND);
+  } ways[] = {
+    { "hidden", [](HWND w) { ShowWindow(w, SW_HIDE); } },
+    { "destroyed", [](HWND w) { DestroyWindow(w); } },
+    { "closed", [](HWND w) { SendMessageW(w, WM_CLOSE, 0, 0); } },
+  };
+  for (const auto& way : ways) {
+    HWND below = make_window({ 0, 0, 240, 320 });
+    HWND active = make_window({ 0, 0, 100, 100 });
+    HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, active);
+    SetFocus(child);
+    settle();
+    way.leave(active);
+    EXPECT_EQ(logged_focus_events(),
+        (std::vector<FocusEvent> { activated(active, WA_INACTIVE, below), activated(below, WA_ACTIVE, active),
+            killed(child, below), focused(below, child) }))
+        << way.name;
+    EXPECT_EQ(GetFocus(), below) << way.name;
+    DestroyWindow(active);
+    DestroyWindow(below);
+    settle();
+  }
+}
+
+TEST_F(UserTest, TheLastWindowGoingLosesTheActivationBeforeTheFocus)
+{
+  HWND window = make_window({ 0, 0, 100, 100 });
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, window);
+  SetFocus(child);
+  settle();
+  DestroyWindow(window);
+  EXPECT_EQ(logged_focus_events(),
+      (std::vector<FocusEvent> { activated(window, WA_INACTIVE, nullptr), killed(child, nullptr) }));
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// The default WM_ACTIVATE handling gives an activated window the focus, so
+// WM_SETFOCUS arrives while WM_ACTIVATE is being handled; not when the
+// window is minimized.
+TEST_F(UserTest, DefaultActivationSetsTheFocusInsideWmActivate)
+{
+  WNDCLASSW nesting {};
+  nesting.lpfnWndProc = nesting_procedure;
+  nesting.lpszClassName = u"Nesting";
+  ASSERT_NE(RegisterClassW(&nesting), 0);
+  auto make_nesting = [] {
+    return CreateWindowExW(0, u"Nesting", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND first = make_nesting();
+  HWND second = make_nesting();
+  settle();
+  SetActiveWindow(first);
+  EXPECT_EQ(logged_focus_events(),
+      (std::vector<FocusEvent> { activated(second, WA_INACTIVE, first), activation_done(second),
+          activated(first, WA_ACTIVE, second), killed(second, first), focused(first, second),
+          activation_done(first) }));
+  settle();
+  SendMessageW(second, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), 0);
+  EXPECT_EQ(GetFocus(), first) << "a minimized window takes no focus";
+}
+
+// SetFocus on a child of an inactive window activates that window first (the
+// activation gives the window the focus) and answers the focus window as
+// the activation left it.
+TEST_F(UserTest, FocusOnAChildOfAnInactiveWindowActivatesItFirst)
+{
+  HWND target = make_window({ 0, 0, 100, 100 });
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, target);
+  HWND other = make_window({ 0, 0, 240, 320 });
+  ASSERT_EQ(GetFocus(), other);
+  settle();
+  EXPECT_EQ(SetFocus(child), target);
+  EXPECT_EQ(logged_focus_events(),
+      (std::vector<FocusEvent> { activated(other, WA_INACTIVE, target), activated(target, WA_ACTIVE, other),
+          killed(other, target), focused(target, other), killed(target, child), focused(child, target) }));
+  EXPECT_EQ(GetActiveWindow(), target);
+}
+
+HWND& activation_redirect()
+{
+  static HWND window = nullptr;
+  return window;
+}
+
+// Hands any activation it gets on to activation_redirect().
+LRESULT CALLBACK redirecting_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
+    SetActiveWindow(activation_redirect());
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// When activating the window's top-level window ends with another one
+// active, the focus stays out of the inactive window.
+TEST_F(UserTest, FocusIsNotGivenWhenTheActivationWentElsewhere)
+{
+  WNDCLASSW redirecting {};
+  redirecting.lpfnWndProc = redirecting_procedure;
+  redirecting.lpszClassName = u"Redirecting";
+  ASSERT_NE(RegisterClassW(&redirecting), 0);
+  HWND window = CreateWindowExW(0, u"Redirecting", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, window);
+  ShowWindow(window, SW_SHOWNA);
+  activation_redirect() = make_window({ 0, 0, 240, 320 });
+  EXPECT_EQ(SetFocus(child), nullptr);
+  EXPECT_EQ(GetActiveWindow(), activation_redirect());
+  EXPECT_EQ(GetFocus(), activation_redirect());
 }
 
 TEST_F(UserTest, TapOnAnInactiveWindowActivatesItBeforeTheTap)

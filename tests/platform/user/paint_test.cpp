@@ -112,6 +112,30 @@ TEST_F(PaintTest, EraseFillsTheUpdateRegionWithTheClassBrush)
   EXPECT_FALSE(is_white(50, 10));
 }
 
+// A move that repaints takes the window's pixels along (the old and the new
+// place overlap here, both ways); one that does not repaint draws nothing.
+TEST_F(PaintTest, MoveCarriesThePixelsAlongOnlyWhenRepainting)
+{
+  HWND window = make(u"Painter", { 20, 20, 60, 60 });
+  HDC dc = GetDC(window);
+  RECT corner { 0, 0, 10, 10 };
+  FillRect(dc, &corner, white_brush());
+  ReleaseDC(window, dc);
+  struct {
+    int x, y;   // the window's new place
+    int white;  // where its white corner must be now
+  } moves[] = { { 25, 25, 25 }, { 20, 20, 20 } };
+  for (const auto& m : moves) {
+    MoveWindow(window, m.x, m.y, 40, 40, TRUE);
+    EXPECT_TRUE(is_white(m.white, m.white)) << m.x;
+    EXPECT_TRUE(is_white(m.white + 9, m.white + 9)) << m.x;
+    EXPECT_FALSE(is_white(m.white + 10, m.white + 10)) << m.x;
+    EXPECT_TRUE(update_of(window).empty()) << m.x;
+  }
+  MoveWindow(window, 100, 100, 40, 40, FALSE);
+  EXPECT_FALSE(is_white(100, 100));
+}
+
 TEST_F(PaintTest, WindowContextIsClippedByWindowsAboveAndChildren)
 {
   HWND bottom = make(u"Painter", { 0, 0, 240, 320 });

@@ -79,12 +79,13 @@ TEST_P(RetrievalOrder, FollowsThePlatformsPriorities)
 
 const OrderCase ORDER_CASES[] = {
   { "input_after_posted_even_when_first", { Source::Input, Source::Posted }, { Source::Posted, Source::Input } },
-  { "quit_waits_for_posted_and_input", { Source::Quit, Source::Input, Source::Posted },
-      { Source::Posted, Source::Input, Source::Quit } },
+  { "quit_waits_for_posted_but_not_for_input", { Source::Input, Source::Quit, Source::Posted },
+      { Source::Posted, Source::Quit, Source::Input } },
+  { "input_after_the_quit_request_comes_too_late", { Source::Quit, Source::Input }, { Source::Quit, Source::Input } },
   { "quit_before_paint", { Source::Paint, Source::Quit }, { Source::Quit, Source::Paint } },
   { "paint_before_timer", { Source::Timer, Source::Paint }, { Source::Paint, Source::Timer } },
   { "all_of_them", { Source::Timer, Source::Paint, Source::Quit, Source::Input, Source::Posted },
-      { Source::Posted, Source::Input, Source::Quit, Source::Paint, Source::Timer } },
+      { Source::Posted, Source::Quit, Source::Input, Source::Paint, Source::Timer } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetrievalOrder, ::testing::ValuesIn(ORDER_CASES),
@@ -128,6 +129,7 @@ TEST_F(UserTest, FiltersSelectByWindowAndRange)
     { reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, WM_USER + 2 }, // posted to no window
     { first, WM_QUIT, WM_QUIT, std::nullopt },       // the quit request belongs to no window
     { nullptr, WM_QUIT, WM_QUIT, WM_QUIT },
+    { nullptr, WM_USER + 5, WM_USER + 9, WM_QUIT }, // the quit request ignores the range
   };
   for (const auto& c : cases) {
     MSG msg {};

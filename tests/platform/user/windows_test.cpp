@@ -103,6 +103,44 @@ TEST_F(UserTest, DestroyTakesChildrenAndOwnedWindowsAlong)
                           { child, WM_DESTROY } }));
 }
 
+// Children stay in creation order: the first one created is the first in
+// the z-order, so it wins where siblings overlap.
+TEST_F(UserTest, ChildrenKeepTheirCreationOrder)
+{
+  HWND parent = make_window({ 0, 0, 100, 100 });
+  HWND first = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, parent);
+  HWND second = make_window({ 20, 20, 70, 70 }, WS_VISIBLE, parent);
+  HWND third = make_window({ 40, 40, 90, 90 }, WS_VISIBLE, parent);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), first);
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), third);
+  EXPECT_EQ(GetWindow(first, GW_HWNDLAST), third);
+  EXPECT_EQ(user::tree().window_at(30, 30), first);
+  EXPECT_EQ(user::tree().window_at(60, 60), second);
+  HWND popup = make_window({ 0, 0, 10, 10 });
+  EXPECT_EQ(GetWindow(parent, GW_HWNDFIRST), popup) << "a new top-level window goes on top";
+}
+
+// Every window of the tree hears WM_DESTROY while all of it still exists,
+// parents first; WM_NCDESTROY goes from the bottom up.
+TEST_F(UserTest, DestructionGoesDownThenBackUp)
+{
+  HWND parent = make_window({ 0, 0, 100, 100 });
+  HWND first = make_window({ 0, 0, 50, 50 }, WS_VISIBLE, parent);
+  HWND grandchild = make_window({ 0, 0, 10, 10 }, WS_VISIBLE, first);
+  HWND second = make_window({ 60, 0, 90, 50 }, WS_VISIBLE, parent);
+  DestroyWindow(parent);
+  std::vector<std::pair<HWND, UINT>> ends;
+  for (const Logged& entry : message_log()) {
+    if (entry.message == WM_DESTROY || entry.message == WM_NCDESTROY)
+      ends.push_back({ entry.hwnd, entry.message });
+  }
+  EXPECT_EQ(ends,
+      (std::vector<std::pair<HWND, UINT>> { { parent, WM_DESTROY }, { first, WM_DESTROY }, { grandchild, WM_DESTROY },
+          { second, WM_DESTROY }, { grandchild, WM_NCDESTROY }, { first, WM_NCDESTROY }, { second, WM_NCDESTROY },
+          { parent, WM_NCDESTROY } }));
+}
+
 struct FindCase {
   const WCHAR* class_name;
   const WCHAR* title;

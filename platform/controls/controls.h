@@ -1,0 +1,17 @@
+// The controls of dialogs: window classes whose procedures decode each
+// message and hand it to a typed handler.
+#pragma once
+
+#include "platform/win32/user.h"
+
+namespace controls {
+
+// Registers STATIC, BUTTON and EDIT for the whole device (again after the
+// window system was reset).
+void register_classes();
+
+WNDPROC static_window_procedure();
+WNDPROC button_window_procedure();
+WNDPROC edit_window_procedure();
+
+}

@@ -1,0 +1,361 @@
+// EDIT, single line: typing, Backspace and Delete, the arrow keys (with
+// Shift to select), selection by the stylus, a caret while it has the focus,
+// and ES_AUTOHSCROLL scrolling the text to keep the caret in view (without
+// it, typing stops at the control's edge).
+#include "platform/controls/control_store.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/edit_model.h"
+#include "platform/controls/look.h"
+#include "platform/gdi/text.h"
+
+#include <algorithm>
+
+namespace controls {
+namespace {
+
+constexpr int MARGIN = 2; // between the frame and the text
+
+struct Edit {
+  EditModel model;
+  HFONT font { nullptr };
+  bool focused { false };
+  bool selecting { false };
+  int scroll { 0 }; // pixels of text left of the visible area
+};
+
+ControlStore<Edit>& edits()
+{
+  static ControlStore<Edit> store;
+  return store;
+}
+
+DWORD style_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
+
+// Measures with the control's font through a memory context.
+class Measure {
+public:
+  explicit Measure(HFONT font) : m_dc(CreateCompatibleDC(nullptr))
+  {
+    m_old = SelectObject(m_dc, font_or_system(font));
+    m_face = gdi::text::face_of(m_dc);
+  }
+  ~Measure()
+  {
+    SelectObject(m_dc, m_old);
+    DeleteDC(m_dc);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+
+  int x_of(std::u16string_view text, size_t units) const
+  {
+    return m_face ? gdi::text::caret_x(*m_face, text, units) : 0;
+  }
+  size_t position_at(std::u16string_view text, int x) const
+  {
+    return m_face ? gdi::text::caret_at(*m_face, text, x) : 0;
+  }
+  int height() const { return m_face ? m_face->metrics().height : 0; }
+
+private:
+  HDC m_dc;
+  HGDIOBJ m_old { nullptr };
+  gdi::text::Face* m_face { nullptr };
+};
+
+int text_width_available(HWND window)
+{
+  RECT client {};
+  GetClientRect(window, &client);
+  return std::max<int>(0, client.right - 2 * MARGIN);
+}
+
+// Scrolls just far enough that the caret is in view.
+void keep_caret_in_view(HWND window, Edit& edit)
+{
+  Measure measure(edit.font);
+  int caret = measure.x_of(edit.model.text(), edit.model.caret());
+  int width = text_width_available(window);
+  if (caret - edit.scroll > width - 1)
+    edit.scroll = caret - width + 1;
+  if (caret < edit.scroll)
+    edit.scroll = caret;
+  edit.scroll = std::max(edit.scroll, 0);
+}
+
+void changed(HWND window, Edit& edit)
+{
+  keep_caret_in_view(window, edit);
+  InvalidateRect(window, nullptr, FALSE);
+  notify_parent(window, EN_CHANGE);
+}
+
+void moved(HWND window, Edit& edit)
+{
+  keep_caret_in_view(window, edit);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+// Without ES_AUTOHSCROLL the text must fit the control: what would not fit
+// is not typed.
+bool fits(HWND window, const Edit& edit, const EditModel& model)
+{
+  if (style_of(window) & ES_AUTOHSCROLL)
+    return true;
+  Measure measure(edit.font);
+  return measure.x_of(model.text(), model.text().size()) <= text_width_available(window);
+}
+
+void insert(HWND window, Edit& edit, std::u16string_view text)
+{
+  EditModel attempt = edit.model;
+  if (!attempt.replace_selection(text))
+    return;
+  if (!fits(window, edit, attempt))
+    return;
+  edit.model = attempt;
+  changed(window, edit);
+}
+
+void on_char(HWND window, Edit& edit, WCHAR ch)
+{
+  if (style_of(window) & ES_READONLY)
+    return;
+  if (ch == VK_BACK) {
+    if (edit.model.delete_backward())
+      changed(window, edit);
+    return;
+  }
+  if (ch < 0x20 || ch == 0x7F)
+    return;
+  insert(window, edit, std::u16string_view(&ch, 1));
+}
+
+void on_key_down(HWND window, Edit& edit, WPARAM key)
+{
+  bool extend = GetKeyState(VK_SHIFT) < 0;
+  switch (key) {
+  case VK_DELETE:
+    if (!(style_of(window) & ES_READONLY) && edit.model.delete_forward())
+      changed(window, edit);
+    return;
+  case VK_LEFT:
+    edit.model.move_left(extend);
+    break;
+  case VK_RIGHT:
+    edit.model.move_right(extend);
+    break;
+  case VK_HOME:
+    edit.model.move_to(0, extend);
+    break;
+  case VK_END:
+    edit.model.move_to(edit.model.text().size(), extend);
+    break;
+  default:
+    return;
+  }
+  moved(window, edit);
+}
+
+size_t position_at(const Edit& edit, LPARAM position)
+{
+  Measure measure(edit.font);
+  return measure.position_at(edit.model.text(), short(LOWORD(position)) - MARGIN + edit.scroll);
+}
+
+void on_stylus(HWND window, Edit& edit, UINT message, LPARAM position)
+{
+  if (message == WM_LBUTTONDOWN) {
+    if (GetFocus() != window)
+      SetFocus(window);
+    edit.model.move_to(position_at(edit, position), GetKeyState(VK_SHIFT) < 0);
+    edit.selecting = true;
+    SetCapture(window);
+  } else if (message == WM_MOUSEMOVE && edit.selecting) {
+    edit.model.move_to(position_at(edit, position), true);
+  } else if (message == WM_LBUTTONUP && edit.selecting) {
+    edit.selecting = false;
+    if (GetCapture() == window)
+      ReleaseCapture();
+  } else {
+    return;
+  }
+  moved(window, edit);
+}
+
+void draw_run(HDC dc, int x, int y, std::u16string_view text, const RECT& clip)
+{
+  if (!text.empty())
+    ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.data(), UINT(text.size()), nullptr);
+}
+
+void paint(HWND window, const Edit& edit)
+{
+  ControlPaint painting(window, edit.font);
+  HDC dc = painting.dc();
+  RECT client = painting.client();
+  fill(dc, client, COLORS.window);
+  frame(dc, client, COLORS.frame, 1);
+  RECT inner { client.left + MARGIN, client.top + 1, client.right - MARGIN, client.bottom - 1 };
+  Measure measure(edit.font);
+  const std::u16string& text = edit.model.text();
+  int y = (client.bottom - measure.height()) / 2;
+  int origin = MARGIN - edit.scroll;
+  size_t start = edit.model.selection_start(), end = edit.model.selection_end();
+  bool show_selection = edit.focused && start != end;
+  std::u16string_view all(text);
+  SetTextColor(dc, IsWindowEnabled(window) ? COLORS.text : COLORS.disabled_text);
+  if (!show_selection) {
+    draw_run(dc, origin, y, all, inner);
+  } else {
+    int left = origin + measure.x_of(all, start), right = origin + measure.x_of(all, end);
+    draw_run(dc, origin, y, all.substr(0, start), inner);
+    draw_run(dc, right, y, all.substr(end), inner);
+    RECT band { std::max(left, inner.left), y, std::min(right, inner.right), y + measure.height() };
+    fill(dc, band, COLORS.selection);
+    SetTextColor(dc, COLORS.selected_text);
+    draw_run(dc, left, y, all.substr(start, end - start), band);
+  }
+  if (edit.focused) {
+    int caret = origin + measure.x_of(all, edit.model.caret());
+    if (caret >= inner.left - 1 && caret < inner.right + 1)
+      fill(dc, { caret, y, caret + 1, y + measure.height() }, COLORS.text);
+  }
+}
+
+LRESULT on_get_text(const Edit& edit, WPARAM capacity, LPARAM buffer)
+{
+  auto* target = reinterpret_cast<LPWSTR>(buffer);
+  if (!target || capacity == 0)
+    return 0;
+  size_t count = std::min<size_t>(edit.model.text().size(), capacity - 1);
+  std::copy_n(edit.model.text().begin(), count, target);
+  target[count] = 0;
+  return LRESULT(count);
+}
+
+LRESULT on_get_selection(const Edit& edit, WPARAM start, LPARAM end)
+{
+  if (start)
+    *reinterpret_cast<DWORD*>(start) = DWORD(edit.model.selection_start());
+  if (end)
+    *reinterpret_cast<DWORD*>(end) = DWORD(edit.model.selection_end());
+  return MAKELONG(std::min<size_t>(edit.model.selection_start(), 0xFFFF),
+      std::min<size_t>(edit.model.selection_end(), 0xFFFF));
+}
+
+std::u16string_view view_of(LPARAM text)
+{
+  auto* units = reinterpret_cast<LPCWSTR>(text);
+  return units ? std::u16string_view(units) : std::u16string_view();
+}
+
+LRESULT on_text_message(HWND window, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_SETTEXT:
+    edit.model.set_text(view_of(lParam).substr(0, edit.model.limit()));
+    edit.scroll = 0;
+    DefWindowProcW(window, WM_SETTEXT, 0, LPARAM(edit.model.text().c_str()));
+    changed(window, edit);
+    return TRUE;
+  case WM_GETTEXT:
+    return on_get_text(edit, wParam, lParam);
+  case WM_GETTEXTLENGTH:
+    return LRESULT(edit.model.text().size());
+  case EM_GETSEL:
+    return on_get_selection(edit, wParam, lParam);
+  case EM_SETSEL:
+    edit.model.select(long(int(wParam)), long(int(lParam)));
+    moved(window, edit);
+    return 0;
+  case EM_REPLACESEL:
+    insert(window, edit, view_of(lParam));
+    return 0;
+  case EM_LIMITTEXT:
+    edit.model.set_limit(wParam ? size_t(wParam) : size_t(0x7FFFFFFE));
+    return 0;
+  case EM_GETLIMITTEXT:
+    return LRESULT(edit.model.limit());
+  default:
+    return 0;
+  }
+}
+
+void on_focus(HWND window, Edit& edit, bool focused)
+{
+  edit.focused = focused;
+  if (!focused && edit.selecting) {
+    edit.selecting = false;
+    if (GetCapture() == window)
+      ReleaseCapture();
+  }
+  InvalidateRect(window, nullptr, FALSE);
+  notify_parent(window, focused ? EN_SETFOCUS : EN_KILLFOCUS);
+}
+
+LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE) {
+    Edit& edit = edits().create(window);
+    edit.model.set_text(view_of(LPARAM(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName)));
+    return 0;
+  }
+  Edit* edit = edits().find(window);
+  if (!edit)
+    return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+  case WM_PAINT:
+    paint(window, *edit);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_CHAR:
+    on_char(window, *edit, WCHAR(wParam));
+    return 0;
+  case WM_KEYDOWN:
+    on_key_down(window, *edit, wParam);
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_MOUSEMOVE:
+  case WM_LBUTTONUP:
+    on_stylus(window, *edit, message, lParam);
+    return 0;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    on_focus(window, *edit, message == WM_SETFOCUS);
+    return 0;
+  case WM_SETTEXT:
+  case WM_GETTEXT:
+  case WM_GETTEXTLENGTH:
+  case EM_GETSEL:
+  case EM_SETSEL:
+  case EM_REPLACESEL:
+  case EM_LIMITTEXT:
+  case EM_GETLIMITTEXT:
+    return on_text_message(window, *edit, message, wParam, lParam);
+  case WM_GETDLGCODE:
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  case WM_SETFONT:
+    edit->font = reinterpret_cast<HFONT>(wParam);
+    if (lParam)
+      InvalidateRect(window, nullptr, FALSE);
+    return 0;
+  case WM_GETFONT:
+    return LRESULT(edit->font);
+  case WM_ENABLE:
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
+  case WM_NCDESTROY:
+    edits().forget(window);
+    return 0;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}
+
+WNDPROC edit_window_procedure() { return edit_procedure; }
+
+}

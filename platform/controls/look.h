@@ -1,0 +1,50 @@
+// How the controls look: one colour table, and the drawing they share.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace controls {
+
+struct Colors {
+  COLORREF window { RGB(255, 255, 255) };
+  COLORREF text { RGB(0, 0, 0) };
+  COLORREF frame { RGB(0, 0, 0) };
+  COLORREF pressed_face { RGB(0, 0, 0) };
+  COLORREF pressed_text { RGB(255, 255, 255) };
+  COLORREF selection { RGB(0, 0, 128) };
+  COLORREF selected_text { RGB(255, 255, 255) };
+  COLORREF disabled_text { RGB(128, 128, 128) };
+  COLORREF focus { RGB(128, 128, 128) };
+};
+inline constexpr Colors COLORS {};
+
+// The font a control was given with WM_SETFONT, else the system font.
+HFONT font_or_system(HFONT font);
+
+void fill(HDC dc, const RECT& rect, COLORREF color);
+// A frame `thickness` pixels wide just inside the rectangle.
+void frame(HDC dc, const RECT& rect, COLORREF color, int thickness);
+
+// BeginPaint with the control's font selected and transparent text; the
+// previous font goes back and EndPaint runs at the end of the scope.
+class ControlPaint {
+public:
+  ControlPaint(HWND window, HFONT font);
+  ~ControlPaint();
+  ControlPaint(const ControlPaint&) = delete;
+  ControlPaint& operator=(const ControlPaint&) = delete;
+
+  HDC dc() const { return m_paint.hdc; }
+  const RECT& client() const { return m_client; }
+
+private:
+  HWND m_window;
+  PAINTSTRUCT m_paint {};
+  RECT m_client {};
+  HGDIOBJ m_old_font { nullptr };
+};
+
+// A command notification to the control's parent.
+void notify_parent(HWND control, WORD code);
+
+}

@@ -1,0 +1,24 @@
+#include "platform/controls/controls.h"
+
+namespace controls {
+namespace {
+
+void register_class(const WCHAR* name, WNDPROC procedure)
+{
+  WNDCLASSW description {};
+  description.style = CS_HREDRAW | CS_VREDRAW;
+  description.lpfnWndProc = procedure;
+  description.lpszClassName = name;
+  RegisterClassW(&description); // refused harmlessly when it exists
+}
+
+}
+
+void register_classes()
+{
+  register_class(u"STATIC", static_window_procedure());
+  register_class(u"BUTTON", button_window_procedure());
+  register_class(u"EDIT", edit_window_procedure());
+}
+
+}

@@ -1,0 +1,321 @@
+#include "platform/user/dialog_manager.h"
+
+#include "platform/device/device.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_tree.h"
+#include "platform/win32/gdi.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace user {
+namespace {
+
+// DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
+constexpr int DIALOG_EXTRA_BYTES = DWLP_USER + int(sizeof(LONG_PTR));
+
+std::map<HWND, std::unique_ptr<Dialog>>& dialogs()
+{
+  static std::map<HWND, std::unique_ptr<Dialog>> table;
+  return table;
+}
+
+// Records left behind by windows that went without their messages (a
+// process's windows at its end) are dropped before a new dialog is made.
+void forget_vanished_dialogs()
+{
+  std::erase_if(dialogs(), [](const auto& entry) { return !tree().find(entry.first); });
+}
+
+// Messages whose dialog-procedure result is the message's result itself;
+// for the others a handled message answers DWL_MSGRESULT.
+bool returns_directly(UINT message)
+{
+  return message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC;
+}
+
+void set_default_id(HWND dialog, Dialog& state, WORD id)
+{
+  state.default_id = id;
+  for (HWND control : dialog_controls(dialog)) {
+    LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+      continue;
+    DWORD style = (GetWindowLongW(control, GWL_STYLE) & ~DWORD(BS_TYPEMASK))
+        | (GetDlgCtrlID(control) == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    SendMessageW(control, BM_SETSTYLE, style, TRUE);
+  }
+}
+
+// The focus goes back where it was when the dialog lost the activation, or
+// to the first control that takes it.
+void restore_focus(HWND dialog, Dialog& state)
+{
+  HWND target = state.saved_focus;
+  if (!target || !tree().is_within(target, dialog) || !IsWindowEnabled(target))
+    target = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  if (target)
+    SetFocus(target);
+}
+
+void on_close(HWND dialog)
+{
+  HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  if (!cancel || IsWindowEnabled(cancel))
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(cancel));
+}
+
+LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_CLOSE:
+    on_close(dialog);
+    return 0;
+  case DM_GETDEFID:
+    return state && state->default_id ? MAKELONG(state->default_id, DC_HASDEFID) : 0;
+  case DM_SETDEFID:
+    if (state)
+      set_default_id(dialog, *state, WORD(wParam));
+    return TRUE;
+  case WM_ACTIVATE:
+    if (!state)
+      break;
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      HWND focus = GetFocus();
+      state->saved_focus = tree().is_within(focus, dialog) && focus != dialog ? focus : nullptr;
+    } else {
+      restore_focus(dialog, *state);
+    }
+    return 0;
+  case WM_SETFOCUS:
+    if (state)
+      restore_focus(dialog, *state);
+    return 0;
+  case WM_GETFONT:
+    return state ? LRESULT(state->font) : 0;
+  case WM_NCDESTROY:
+    dialogs().erase(dialog);
+    return 0;
+  default:
+    break;
+  }
+  return DefWindowProcW(dialog, message, wParam, lParam);
+}
+
+}
+
+LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE) {
+    auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    dialogs()[dialog].reset(static_cast<Dialog*>(created->lpCreateParams));
+    return 0;
+  }
+  Dialog* state = find_dialog(dialog);
+  if (state && state->procedure && message != WM_NCDESTROY) {
+    INT_PTR handled = state->procedure(dialog, message, wParam, lParam);
+    if (handled)
+      return returns_directly(message) ? handled : (IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0);
+    state = find_dialog(dialog);
+  }
+  return default_dialog_message(dialog, state, message, wParam, lParam);
+}
+
+namespace {
+
+void ensure_dialog_class()
+{
+  if (classes().find(DIALOG_CLASS))
+    return;
+  WNDCLASSW description {};
+  description.lpfnWndProc = dialog_window_procedure;
+  description.cbWndExtra = DIALOG_EXTRA_BYTES;
+  description.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  description.lpszClassName = DIALOG_CLASS;
+  RegisterClassW(&description);
+}
+
+RECT to_pixels(const BaseUnits& units, short x, short y, short cx, short cy)
+{
+  return RECT { x * units.x / 4, y * units.y / 8, (x + cx) * units.x / 4, (y + cy) * units.y / 8 };
+}
+
+// Where a dialog lies: relative to its owner unless DS_ABSALIGN, centred on
+// the screen with DS_CENTER.
+RECT dialog_rect(const DialogTemplate& dialog_template, const BaseUnits& units, HWND owner)
+{
+  RECT rect = to_pixels(units, dialog_template.x, dialog_template.y, dialog_template.cx, dialog_template.cy);
+  LONG dx = 0, dy = 0;
+  if (dialog_template.style & DS_CENTER) {
+    RECT screen { 0, 0, device::config().width, device::config().height };
+    dx = (screen.right - (rect.right - rect.left)) / 2 - rect.left;
+    dy = (screen.bottom - (rect.bottom - rect.top)) / 2 - rect.top;
+  } else if (owner && !(dialog_template.style & DS_ABSALIGN)) {
+    RECT owner_rect {};
+    GetWindowRect(owner, &owner_rect);
+    dx = owner_rect.left;
+    dy = owner_rect.top;
+  }
+  return RECT { rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy };
+}
+
+// A title given by number reaches the control as 0xFFFF and the number, as
+// the platform passes it (a static control with SS_ICON loads that icon).
+std::u16string item_title(const TemplateName& title)
+{
+  if (title.ordinal)
+    return std::u16string { char16_t(0xFFFF), char16_t(*title.ordinal) };
+  return title.text;
+}
+
+bool create_controls(HWND dialog, HINSTANCE instance, const DialogTemplate& dialog_template, Dialog& state)
+{
+  for (const DialogItem& item : dialog_template.items) {
+    std::u16string class_name = item_class_name(item.class_name);
+    std::u16string title = item_title(item.title);
+    RECT rect = to_pixels(state.units, item.x, item.y, item.cx, item.cy);
+    void* creation_data = item.creation_data.empty() ? nullptr : const_cast<uint8_t*>(item.creation_data.data());
+    HWND control = CreateWindowExW(item.ex_style, class_name.c_str(), title.c_str(), item.style | WS_CHILD, rect.left,
+        rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog,
+        reinterpret_cast<HMENU>(uintptr_t(WORD(item.id))), instance, creation_data);
+    if (!IsWindow(dialog))
+      return false;
+    if (!control) {
+      if (dialog_template.style & DS_NOFAILCREATE)
+        continue;
+      return false;
+    }
+    if (state.font)
+      SendMessageW(control, WM_SETFONT, WPARAM(state.font), FALSE);
+    if (!state.default_id && item_class_name(item.class_name) == u"BUTTON"
+        && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      state.default_id = WORD(item.id);
+  }
+  return true;
+}
+
+}
+
+Dialog::~Dialog()
+{
+  if (font)
+    DeleteObject(font);
+}
+
+Dialog* find_dialog(HWND window)
+{
+  auto found = dialogs().find(window);
+  return found != dialogs().end() && tree().find(window) ? found->second.get() : nullptr;
+}
+
+std::vector<HWND> dialog_controls(HWND dialog)
+{
+  std::vector<HWND> controls;
+  Window* window = tree().find(dialog);
+  if (!window)
+    return controls;
+  controls = window->children;
+  std::sort(controls.begin(), controls.end(), [](HWND a, HWND b) {
+    Window* first = tree().find(a);
+    Window* second = tree().find(b);
+    return first && second && first->serial < second->serial;
+  });
+  return controls;
+}
+
+HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HWND owner, DLGPROC procedure,
+    LPARAM init_param, bool modal)
+{
+  forget_vanished_dialogs();
+  ensure_dialog_class();
+  auto state = std::make_unique<Dialog>();
+  state->procedure = procedure;
+  state->init_param = init_param;
+  state->modal = modal;
+  int points = dialog_template.has_font ? dialog_template.point_size : 0;
+  state->units = base_units_for(dialog_template.font_face, points);
+  state->font = create_dialog_font(dialog_template.font_face, points);
+  RECT rect = dialog_rect(dialog_template, state->units, owner);
+  std::u16string class_name = dialog_template.class_name.empty() ? std::u16string(DIALOG_CLASS)
+                                                                 : item_class_name(dialog_template.class_name);
+  DWORD style = dialog_template.style & ~DWORD(WS_VISIBLE);
+  HWND top_owner = owner ? tree().top_level_of(owner) : nullptr;
+  if (modal && top_owner && IsWindowEnabled(top_owner)) {
+    EnableWindow(top_owner, FALSE);
+    state->disabled_owner = top_owner;
+  }
+  HWND disabled_owner = state->disabled_owner;
+  Dialog* pending = state.release();
+  HWND dialog = CreateWindowExW(dialog_template.ex_style, class_name.c_str(), dialog_template.title.c_str(), style,
+      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, (style & WS_CHILD) ? owner : top_owner, nullptr, instance, pending);
+  Dialog* made = dialog ? find_dialog(dialog) : nullptr;
+  if (made != pending) {
+    if (!dialogs().count(dialog))
+      delete pending; // the window never took it
+    if (dialog)
+      DestroyWindow(dialog);
+    if (disabled_owner)
+      EnableWindow(disabled_owner, TRUE);
+    return nullptr;
+  }
+  if (!create_controls(dialog, instance, dialog_template, *made)) {
+    end_dialog(dialog, -1);
+    DestroyWindow(dialog);
+    return nullptr;
+  }
+  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  LRESULT focus_default = SendMessageW(dialog, WM_INITDIALOG, WPARAM(first), init_param);
+  if (!IsWindow(dialog))
+    return nullptr;
+  if (focus_default) {
+    HWND target = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    SetFocus(target ? target : dialog);
+  }
+  Dialog* after = find_dialog(dialog);
+  if (after && (modal || (dialog_template.style & WS_VISIBLE)) && !after->ended)
+    ShowWindow(dialog, SW_SHOW);
+  return IsWindow(dialog) ? dialog : nullptr;
+}
+
+INT_PTR run_modal(HWND dialog)
+{
+  Dialog* state = find_dialog(dialog);
+  while (state && !state->ended) {
+    MSG msg;
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    if (got < 0)
+      break;
+    if (!IsDialogMessageW(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    state = find_dialog(dialog);
+  }
+  INT_PTR result = state ? state->result : -1;
+  if (state && !state->ended)
+    end_dialog(dialog, result);
+  if (IsWindow(dialog))
+    DestroyWindow(dialog);
+  return result;
+}
+
+bool end_dialog(HWND dialog, INT_PTR result)
+{
+  Dialog* state = find_dialog(dialog);
+  if (!state)
+    return false;
+  state->result = result;
+  state->ended = true;
+  if (HWND owner = std::exchange(state->disabled_owner, nullptr); owner && IsWindow(owner))
+    EnableWindow(owner, TRUE);
+  ShowWindow(dialog, SW_HIDE);
+  return true;
+}
+
+}

@@ -1,0 +1,123 @@
+// The dialog manager's keyboard: Tab and Shift+Tab between the controls that
+// take the focus, Enter for the default push button, Escape for IDCANCEL.
+#include "platform/core/api_boundary.h"
+#include "platform/user/dialog_manager.h"
+#include "platform/user/window_tree.h"
+
+#include <algorithm>
+
+namespace user {
+namespace {
+
+// Its own styles decide, so that the focus can be placed before the dialog
+// is shown.
+bool takes_tab_focus(HWND control)
+{
+  Window* window = tree().find(control);
+  return window && (window->style & WS_TABSTOP) && window->has_visible_style() && window->is_enabled();
+}
+
+bool is_push_button(LRESULT code) { return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON); }
+
+// The focus window's control: the dialog's child that holds it.
+HWND focused_control(HWND dialog)
+{
+  HWND focus = GetFocus();
+  while (focus && GetParent(focus) != dialog && tree().is_within(focus, dialog))
+    focus = GetParent(focus);
+  return focus && focus != dialog && tree().is_within(focus, dialog) ? focus : nullptr;
+}
+
+void move_focus(HWND dialog, bool backwards)
+{
+  HWND target = GetNextDlgTabItem(dialog, focused_control(dialog), backwards);
+  if (!target)
+    return;
+  SetFocus(target);
+  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+    SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+void click(HWND dialog, WORD id)
+{
+  HWND control = GetDlgItem(dialog, id);
+  if (control && !IsWindowEnabled(control))
+    return;
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(control));
+}
+
+// Enter clicks the push button that has the focus, else the default push
+// button. A dialog without one does nothing on Enter, so that only its own
+// buttons end it.
+void press_default(HWND dialog)
+{
+  HWND focus = focused_control(dialog);
+  if (focus && is_push_button(SendMessageW(focus, WM_GETDLGCODE, 0, 0))) {
+    click(dialog, WORD(GetDlgCtrlID(focus)));
+    return;
+  }
+  LRESULT answer = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+  if (HIWORD(answer) == DC_HASDEFID)
+    click(dialog, LOWORD(answer));
+}
+
+bool handle_key(HWND dialog, const MSG& msg)
+{
+  LRESULT code = msg.hwnd ? SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, LPARAM(&msg)) : 0;
+  if (code & DLGC_WANTALLKEYS)
+    return false;
+  switch (msg.wParam) {
+  case VK_TAB:
+    if (code & DLGC_WANTTAB)
+      return false;
+    move_focus(dialog, GetKeyState(VK_SHIFT) < 0);
+    return true;
+  case VK_ESCAPE:
+    click(dialog, IDCANCEL);
+    return true;
+  case VK_RETURN:
+    press_default(dialog);
+    return true;
+  default:
+    return false;
+  }
+}
+
+}
+}
+
+using namespace user;
+
+HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
+try {
+  if (!find_or_fail(hDlg))
+    return nullptr;
+  std::vector<HWND> order = dialog_controls(hDlg);
+  if (bPrevious)
+    std::reverse(order.begin(), order.end());
+  auto start = std::find(order.begin(), order.end(), hCtl);
+  size_t first = start == order.end() ? 0 : size_t(start - order.begin()) + 1;
+  for (size_t step = 0; step < order.size(); ++step) {
+    HWND candidate = order[(first + step) % order.size()];
+    if (takes_tab_focus(candidate))
+      return candidate;
+  }
+  return nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
+}
+
+// Every message for the dialog or its controls is the dialog's: the keys it
+// navigates with are handled here, the rest translated and dispatched.
+BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
+try {
+  if (!lpMsg || !find_dialog(hDlg) || !lpMsg->hwnd || !tree().is_within(lpMsg->hwnd, hDlg))
+    return FALSE;
+  if (lpMsg->message == WM_KEYDOWN && handle_key(hDlg, *lpMsg))
+    return TRUE;
+  TranslateMessage(lpMsg);
+  DispatchMessageW(lpMsg);
+  return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
+}
