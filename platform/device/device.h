@@ -21,6 +21,7 @@ struct DeviceConfig {
   bool shell { true };                     // create the shell's task bar, input-panel button and home screen
   std::optional<std::filesystem::path> folder;       // default: $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device
   std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
+  bool home_from_screen { false };         // the home screen is what the display's screen shows as the device comes up (a desktop)
   // Help pages the device's help viewer shows open in the host's browser
   // (when a display exists); $VITRELO_HOST_BROWSER set to 0 or 1 overrides.
   bool host_browser { false };

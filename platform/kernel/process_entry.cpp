@@ -2,6 +2,8 @@
 // module with its embedded resources and runs WinMain, whose result is the
 // exit code (3 when the device ended the run because no more input can
 // come). The arguments become the command line, which the program ignores.
+#include "platform/kernel/process_entry.h"
+
 #include "platform/device/device.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/utf.h"
@@ -11,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
+int kernel::run_program_process(int argc, char** argv)
 {
   HINSTANCE instance = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   std::u16string command_line;

@@ -57,6 +57,11 @@ LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam,
 {
   switch (message) {
   case WM_PAINT:
+    // A desktop's home screen is what its screen showed: nothing to paint.
+    if (device::config().home_from_screen) {
+      ValidateRect(window, NULL);
+      return 0;
+    }
     paint_window(window, [&](HDC dc) {
       if (state().home_picture) {
         paint_pixels(dc, *state().home_picture);
@@ -149,7 +154,8 @@ void create_windows()
   ShellState& shell = state();
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
-  shell.home_picture = home_picture(config);
+  if (!config.home_from_screen)
+    shell.home_picture = home_picture(config);
   register_class(HOME_SCREEN_CLASS, home_screen_procedure);
   shell.home_screen = create_window(HOME_SCREEN_CLASS, 0, { 0, 0, config.width, config.height });
   if (config.shell) {

@@ -1,6 +1,7 @@
 // Activation, focus, capture and the key state.
 #include "platform/core/api_boundary.h"
 #include "platform/user/activation.h"
+#include "platform/user/foreign_windows.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
 
@@ -30,6 +31,8 @@ using namespace user;
 
 BOOL SetForegroundWindow(HWND hWnd)
 try {
+  if (is_foreign_window(without_low_bit(hWnd)))
+    return activate_foreign_window(without_low_bit(hWnd));
   HWND top = top_level_or_fail(without_low_bit(hWnd));
   if (!top)
     return FALSE;

@@ -2,6 +2,7 @@
 #include "platform/core/api_boundary.h"
 #include "platform/core/shell_layout.h"
 #include "platform/device/device.h"
+#include "platform/user/foreign_windows.h"
 #include "platform/user/input.h"
 #include "platform/user/text.h"
 #include "platform/user/visibility.h"
@@ -265,7 +266,7 @@ HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName)
 try {
   const WindowClass* window_class = lpClassName ? classes().find(lpClassName) : nullptr;
   if (lpClassName && !window_class)
-    return nullptr;
+    return find_foreign_window(lpClassName, lpWindowName);
   for (HWND handle : tree().top_level()) {
     Window* window = tree().find(handle);
     if (!window || (window_class && window->window_class != window_class))
@@ -274,7 +275,7 @@ try {
       continue;
     return handle;
   }
-  return nullptr;
+  return find_foreign_window(lpClassName, lpWindowName);
 } catch (...) {
   return platform::api_failure<HWND>(nullptr);
 }
