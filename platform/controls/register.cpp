@@ -1,7 +1,6 @@
 #include "platform/controls/controls.h"
 
 namespace controls {
-namespace {
 
 void register_class(const WCHAR* name, WNDPROC procedure)
 {
@@ -10,8 +9,6 @@ void register_class(const WCHAR* name, WNDPROC procedure)
   description.lpfnWndProc = procedure;
   description.lpszClassName = name;
   RegisterClassW(&description); // refused harmlessly when it exists
-}
-
 }
 
 void register_classes()
