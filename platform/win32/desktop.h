@@ -107,3 +107,9 @@ BOOL WINAPI HandheldCreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLi
     DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
     LPPROCESS_INFORMATION lpProcessInformation);
 #define CreateProcessW HandheldCreateProcessW
+
+// The handheld's RegOpenKeyExW takes no access rights (samDesired is
+// reserved, 0) and a key it opens can be read and written; the desktop's
+// would open it with no rights at all, so 0 asks for reading and writing.
+LONG WINAPI HandheldRegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+#define RegOpenKeyExW HandheldRegOpenKeyExW

@@ -36,6 +36,7 @@ EXIT_TIMEOUT = 15.0     # seconds for the program to end
 POLL = 0.03
 
 SETTINGS_KEY = r"SOFTWARE\Tamsford\Vitrelo"
+BUTTON_KEYS = r"SOFTWARE\Microsoft\Shell\Keys"
 INSTALL_FOLDER = r"C:\Program Files\Vitrelo"
 
 
@@ -262,9 +263,34 @@ class Wine:
         reg_file.write_text("\r\n".join(lines) + "\r\n", encoding="utf-16")
         self.run(["reg", "import", INSTALL_FOLDER + "\\settings.reg"])
 
-    def query(self, key):
-        result = self.run(["reg", "query", "HKLM\\" + key], check=False)
-        return result.stdout.decode(errors="replace")
+    def import_keys(self, keys):
+        """Writes {key: {value name ("" the default): text or number}}."""
+        lines = ["Windows Registry Editor Version 5.00", ""]
+        for key, values in keys.items():
+            lines.append(f"[HKEY_LOCAL_MACHINE\\{key}]")
+            for name, value in values.items():
+                left = f'"{name}"' if name else "@"
+                if isinstance(value, int):
+                    lines.append(f"{left}=dword:{value:08x}")
+                else:
+                    text = value.replace("\\", "\\\\").replace('"', '\\"')
+                    lines.append(f'{left}="{text}"')
+            lines.append("")
+        reg_file = self.unix_path(INSTALL_FOLDER) / "keys.reg"
+        reg_file.write_text("\r\n".join(lines) + "\r\n", encoding="utf-16")
+        self.run(["reg", "import", INSTALL_FOLDER + "\\keys.reg"])
+
+    def query(self, key, name):
+        """A value's data as reg prints it (text, or 0x... for a DWORD)."""
+        selector = ["/v", name] if name else ["/ve"]
+        result = self.run(["reg", "query", "HKLM\\" + key] + selector, check=False)
+        for line in result.stdout.decode(errors="replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                return parts[2]
+            if len(parts) == 2 and parts[1].startswith("REG_"):
+                return ""
+        return None
 
 
 def find_program(candidates):
@@ -368,6 +394,7 @@ class Checks:
         self.wine = Wine(build / "wine-prefix", [build / "Vitrelo.exe", build / "PegHelp.exe",
                                                   build / "Vitrelo.htm", build / "vitrelo-send.exe",
                                                   build / "menu-bar-probe.exe"])
+        self.settings_probe = build / "settings-probe.exe"
 
     def record(self, name, function, *arguments):
         try:
@@ -569,6 +596,41 @@ class Checks:
                 process.kill()
                 process.wait()
 
+    def control_page_check(self, screen, picture):
+        """The Control page's registry work on the desktop: choosing a button
+        writes the program's quoted path into its key, choosing another gives
+        the first its ResetCmd back, SHGetAppKeyAssoc finds the program's
+        button, the buttons' names can be read, and UnregisterFunc1 (absent
+        here: coredll.dll is the handheld's) is not needed."""
+        programs = ["calendar", "contacts", "inbox", "tasks", "notes"]
+        keys = {f"{BUTTON_KEYS}\\40C{i + 1}": {"": f"\\Windows\\{program}.exe",
+                                              "ResetCmd": f"\\Windows\\{program}.exe", "Name": f"Button {i + 1}"}
+                for i, program in enumerate(programs)}
+        self.wine.import_keys(keys)
+        folder = r"C:\Program Files\VitreloProbe"
+        self.wine.unix_path(folder).mkdir(parents=True, exist_ok=True)
+        shutil.copy2(self.settings_probe, self.wine.unix_path(folder + "\\Vitrelo.exe"))
+        report = self.wine.unix_path(folder + "\\report.txt")
+        report.unlink(missing_ok=True)
+        result = self.wine.run([folder + "\\Vitrelo.exe", "2", "4"], check=False)
+        if result.returncode != 0:
+            raise CheckFailed(f"the settings probe ended with {result.returncode}")
+        said = report.read_text().splitlines()
+        wanted = ["key C5"] + [f"name {i} Button {i + 1}" for i in range(5)]
+        if said != wanted:
+            raise CheckFailed(f"the probe reported {said}, not {wanted}")
+        expected = {f"{BUTTON_KEYS}\\40C3": "\\Windows\\inbox.exe",
+                    f"{BUTTON_KEYS}\\40C5": f'"{folder}\\Vitrelo.exe"',
+                    f"{BUTTON_KEYS}\\40C1": "\\Windows\\calendar.exe"}
+        for key, value in expected.items():
+            found = self.wine.query(key, "")
+            if found != value:
+                raise CheckFailed(f"{key} runs '{found}', not '{value}'")
+        button = self.wine.query(SETTINGS_KEY, "Button")
+        if button != "0x4":
+            raise CheckFailed(f"the settings' Button is {button}, not 0x4")
+        self.figures["checks"] += 1
+
     def send(self, *arguments):
         result = self.wine.run([INSTALL_FOLDER + "\\vitrelo-send.exe"] + list(arguments), check=False)
         if result.returncode != 0:
@@ -634,7 +696,8 @@ def main():
             extra = [("capture writes the frozen screen", checks.capture_check),
                      ("help opens the page beside the program; a second start ends", checks.help_check),
                      ("About box and back to full screen", checks.about_check),
-                     ("menu bar: Tools drop-down, tooltips, images, its About", checks.menu_bar_check)]
+                     ("menu bar: Tools drop-down, tooltips, images, its About", checks.menu_bar_check),
+                     ("Control page: hardware buttons in the registry", checks.control_page_check)]
             extra = [(n, c) for n, c in extra if args.only in n]
         checks.run_size(width, height, sessions, extra)
     figures = checks.figures
