@@ -209,8 +209,7 @@ class Wine:
         self.env["DISPLAY"] = screen.name
         made = not (self.prefix / "system.reg").exists()
         if made:
-            self.prefix.mkdir(parents=True, exist_ok=True)
-            self.run(["wineboot", "-i"], timeout=240)
+            self.make_prefix()
         subprocess.run([self.server, "-p"], env=self.env, check=False, timeout=30, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         folder = self.unix_path(INSTALL_FOLDER)
@@ -218,6 +217,23 @@ class Wine:
         for file in self.install_files:
             shutil.copy2(file, folder / Path(file).name)
         return made
+
+    def make_prefix(self):
+        """A prefix of our own; one left half made by an interrupted run is
+        made again from nothing."""
+        for attempt in range(2):
+            if self.prefix.exists():
+                shutil.rmtree(self.prefix)
+            self.prefix.mkdir(parents=True)
+            try:
+                self.run(["wineboot", "-i"], timeout=240)
+                subprocess.run([self.server, "-w"], env=self.env, check=False, timeout=60)
+                if (self.prefix / "system.reg").exists():
+                    return
+            except CheckFailed as failure:
+                if attempt == 1:
+                    raise CheckFailed(f"the Wine prefix {self.prefix} could not be made: {failure}")
+        raise CheckFailed(f"the Wine prefix {self.prefix} could not be made: wineboot wrote no registry")
 
     def stop(self):
         subprocess.run([self.server, "-k"], env=self.env, check=False, timeout=30)
@@ -459,7 +475,9 @@ class Checks:
         screen = XScreen(width, height)
         try:
             self.wine.start(screen)
-            picture = pattern(width, height)
+            picture = Image.open(self.args.picture).convert("RGB") if self.args.picture else pattern(width, height)
+            if picture.size != (width, height):
+                raise CheckFailed(f"the picture is {picture.size[0]} x {picture.size[1]}, the screen {width} x {height}")
             picture_file = self.out / f"picture-{width}x{height}.png"
             picture_file.parent.mkdir(parents=True, exist_ok=True)
             picture.save(picture_file)
@@ -684,6 +702,7 @@ def main():
     parser.add_argument("--sizes", default="240x320,480x640", help="screen sizes, WxH,WxH")
     parser.add_argument("--only", default="", help="run only the sessions whose name has this text")
     parser.add_argument("--keep", action="store_true", help="keep every Wine screen, not only failing ones")
+    parser.add_argument("--picture", default="", help="a PNG of the screen's size in place of the test pattern")
     args = parser.parse_args()
 
     checks = Checks(args)
