@@ -2,11 +2,6 @@
 // Declarations keep the platform's names and numeric values.
 #pragma once
 
-#ifdef _WIN32
-// Built for desktop Windows: the system's own headers, with the handheld's
-// few additions (ports/win32 implements them).
-#include "win32/desktop.h"
-#else
 #include "win32/types.h"
 #include "win32/gdi.h"
 #include "win32/user.h"
@@ -16,4 +11,3 @@
 #include "win32/kernel.h"
 #include "win32/dialogs.h"
 #include "win32/commdlg.h"
-#endif

@@ -10,16 +10,23 @@
 // Drop-down buttons ("Tools") open their pop-up of the menu above the bar;
 // the bar's own commands and the pop-ups' go to the parent as WM_COMMAND.
 // The toolbar's notifications go to a hidden child of the bar, which lives
-// and dies with it.
+// and dies with it and holds the bar's menu and tooltips.
+//
+// TB_SETTOOLTIPS takes the handheld's form on this bar: wParam a count and
+// lParam an array of that many strings, the tooltips of the buttons in
+// order (a null string: the button's text); the desktop's form (wParam a
+// tooltip window) is passed on.
 #include "platform/win32.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int MENU_BAR_HEIGHT = 26;
 constexpr wchar_t HOST_CLASS[] = L"VitreloMenuBarHost";
-constexpr wchar_t MENU_PROPERTY[] = L"Vitrelo.MenuBar.Menu";
+constexpr wchar_t HOST_PROPERTY[] = L"Vitrelo.MenuBar.Host";
 constexpr size_t WORDS_PER_BUTTON = 7;
 constexpr int TEXT_CAPACITY = 80;
 
@@ -47,9 +54,19 @@ std::vector<WORD> description_words(HINSTANCE instance, UINT id)
   return result;
 }
 
+struct BarState {
+  HMENU menu = NULL;
+  std::vector<std::wstring> tooltips;
+  std::wstring shown; // the text a tooltip shows now
+};
+
 HWND owner_of(HWND bar) { return GetWindow(bar, GW_OWNER); }
 
-HMENU menu_of(HWND host) { return static_cast<HMENU>(GetPropW(host, MENU_PROPERTY)); }
+BarState* state_of(HWND host) { return reinterpret_cast<BarState*>(GetWindowLongPtrW(host, GWLP_USERDATA)); }
+
+HWND host_of(HWND bar) { return static_cast<HWND>(GetPropW(bar, HOST_PROPERTY)); }
+
+HMENU menu_of(HWND host) { return state_of(host) ? state_of(host)->menu : NULL; }
 
 // The drop-down's pop-up, shown above the button, its choice sent to the
 // bar's owner.
@@ -78,14 +95,19 @@ LRESULT on_notify(HWND host, const NMHDR& header, LPARAM lParam)
     open_popup(host, *reinterpret_cast<const NMTOOLBARW*>(lParam));
     return TBDDRET_DEFAULT;
   }
-  if (header.code == TTN_GETDISPINFOW) {
-    // The tooltip of a button is its text.
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+  if (header.code == TTN_GETDISPINFOW && state_of(host)) {
+    // The button's own tooltip, else its text.
+    BarState& state = *state_of(host);
     HWND bar = GetParent(host);
-    static wchar_t text[TEXT_CAPACITY];
-    text[0] = 0;
-    SendMessageW(bar, TB_GETBUTTONTEXTW, header.idFrom, reinterpret_cast<LPARAM>(text));
-    info->lpszText = text;
+    LRESULT index = SendMessageW(bar, TB_COMMANDTOINDEX, header.idFrom, 0);
+    if (index >= 0 && size_t(index) < state.tooltips.size() && !state.tooltips[size_t(index)].empty()) {
+      state.shown = state.tooltips[size_t(index)];
+    } else {
+      wchar_t text[TEXT_CAPACITY] = {};
+      SendMessageW(bar, TB_GETBUTTONTEXTW, header.idFrom, reinterpret_cast<LPARAM>(text));
+      state.shown = text;
+    }
+    reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = state.shown.data();
   }
   return 0;
 }
@@ -99,14 +121,35 @@ LRESULT CALLBACK host_procedure(HWND host, UINT message, WPARAM wParam, LPARAM l
     // A button of the bar: its command goes to the program.
     PostMessageW(owner_of(GetParent(host)), WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
     return 0;
-  case WM_DESTROY:
-    if (HMENU menu = menu_of(host))
-      DestroyMenu(menu);
-    RemovePropW(host, MENU_PROPERTY);
+  case WM_NCDESTROY: {
+    std::unique_ptr<BarState> state(state_of(host));
+    SetWindowLongPtrW(host, GWLP_USERDATA, 0);
+    if (state && state->menu)
+      DestroyMenu(state->menu);
     return 0;
+  }
   default:
     return DefWindowProcW(host, message, wParam, lParam);
   }
+}
+
+// The handheld's TB_SETTOOLTIPS: a count and the buttons' strings.
+LRESULT CALLBACK bar_subclass(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+  if (message == TB_SETTOOLTIPS && !IsWindow(reinterpret_cast<HWND>(wParam)) && lParam) {
+    if (BarState* state = state_of(host_of(bar))) {
+      auto* texts = reinterpret_cast<const LPCWSTR*>(lParam);
+      state->tooltips.assign(wParam, std::wstring());
+      for (WPARAM i = 0; i < wParam; ++i)
+        state->tooltips[i] = texts[i] ? texts[i] : L"";
+    }
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(bar, bar_subclass, 0);
+    RemovePropW(bar, HOST_PROPERTY);
+  }
+  return DefSubclassProc(bar, message, wParam, lParam);
 }
 
 void register_host_class()
@@ -137,16 +180,17 @@ HWND create_bar(HWND parent, HINSTANCE instance)
     DestroyWindow(bar);
     return NULL;
   }
+  SetWindowLongPtrW(host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new BarState));
+  SetPropW(bar, HOST_PROPERTY, host);
   SendMessageW(bar, TB_SETTOOLTIPS, reinterpret_cast<WPARAM>(tips), 0);
   SendMessageW(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(host), 0);
+  SetWindowSubclass(bar, bar_subclass, 0, 0);
   return bar;
 }
 
 bool add_buttons(HWND bar, HINSTANCE instance, const std::vector<WORD>& words)
 {
-  HWND host = GetWindow(bar, GW_CHILD);
-  HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(words[0]));
-  SetPropW(host, MENU_PROPERTY, menu);
+  state_of(host_of(bar))->menu = LoadMenuW(instance, MAKEINTRESOURCEW(words[0]));
   size_t count = words[1];
   std::vector<TBBUTTON> buttons(count);
   std::vector<std::vector<wchar_t>> texts(count, std::vector<wchar_t>(TEXT_CAPACITY, 0));

@@ -1,11 +1,14 @@
 // menu-bar-probe: the port's SHCreateMenuBar over Vitrelo's own resources
 // (the probe is linked with them), for the checks under Wine. It makes a
-// window and its menu bar, then writes to the file named by its argument:
+// window and its menu bar, gives it tooltips (the handheld's TB_SETTOOLTIPS),
+// the three images and three buttons as the program does, then writes to
+// the file named by its argument:
 //   bar X Y W H        the bar's rectangle on the screen
 //   buttons N          the number of buttons
 //   button ID TEXT     the first button's command and text
 //   tooltips 0|1       whether the bar has a tooltip control
 //   images N           the images CommandBar_AddBitmap gave it
+//   tip ID TEXT        what each button's tooltip shows
 //   ready
 // and, when a command reaches the window, "command ID", and ends with 0.
 // Exit codes: 1 the menu bar was not made, 2 no report file was named.
@@ -44,8 +47,36 @@ void describe(HWND bar)
   std::fprintf(report, "button %d %ls\n", button.idCommand, text);
   std::fprintf(report, "tooltips %d\n", SendMessageW(bar, TB_GETTOOLTIPS, 0, 0) ? 1 : 0);
   auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(bar, TB_GETIMAGELIST, 0, 0));
-  std::fprintf(report, "images %d\nready\n", images ? ImageList_GetImageCount(images) : 0);
+  std::fprintf(report, "images %d\n", images ? ImageList_GetImageCount(images) : 0);
+  // The bar's notifications go to its hidden child, which answers tooltips.
+  HWND host = GetWindow(bar, GW_CHILD);
+  int count = int(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(bar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&button));
+    NMTTDISPINFOW info {};
+    info.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(bar, TB_GETTOOLTIPS, 0, 0));
+    info.hdr.idFrom = UINT_PTR(button.idCommand);
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(host, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    std::fprintf(report, "tip %d %ls\n", button.idCommand, info.lpszText ? info.lpszText : L"(none)");
+  }
+  std::fprintf(report, "ready\n");
   std::fflush(report);
+}
+
+// As the program does: tooltips in button order (the "Tools" button's is
+// its text), the image strip, three buttons naming images 0 to 2.
+void add_program_buttons(HWND bar, HINSTANCE instance)
+{
+  LPCWSTR tips[] = { NULL, L"General Setting ", L"Capture Full Screen", L"About" };
+  SendMessageW(bar, TB_SETTOOLTIPS, 4, reinterpret_cast<LPARAM>(tips));
+  CommandBar_AddBitmap(bar, instance, IDB_MENU_BAR_IMAGES, 3, 16, 16);
+  TBBUTTON buttons[3] = {
+    { 0, IDM_OPTIONS, TBSTATE_ENABLED, BTNS_BUTTON, { 0 }, 0, -1 },
+    { 1, IDM_CAPTURE, TBSTATE_ENABLED, BTNS_BUTTON, { 0 }, 0, -1 },
+    { 2, IDM_ABOUT, TBSTATE_ENABLED, BTNS_BUTTON, { 0 }, 0, -1 },
+  };
+  SendMessageW(bar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
 }
 
 }
@@ -74,13 +105,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
   info.hwndParent = window;
   info.nToolBarId = IDR_MENU_BAR;
   info.hInstRes = instance;
-  info.nBmpId = IDB_MENU_BAR_IMAGES;
-  info.cBmpImages = 3;
   if (!SHCreateMenuBar(&info) || !info.hwndMB) {
     std::fprintf(report, "failed %lu (window %p)\n", GetLastError(), static_cast<void*>(window));
     std::fclose(report);
     return 1;
   }
+  add_program_buttons(info.hwndMB, instance);
   describe(info.hwndMB);
   MSG msg {};
   while (GetMessageW(&msg, NULL, 0, 0)) {

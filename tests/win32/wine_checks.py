@@ -34,6 +34,7 @@ STEP_TIMEOUT = 10.0     # seconds for the screen to show a step
 START_TIMEOUT = 30.0    # seconds for the program's full-screen window
 EXIT_TIMEOUT = 15.0     # seconds for the program to end
 POLL = 0.03
+MENU_BAR_HEIGHT = 26
 
 SETTINGS_KEY = r"SOFTWARE\Tamsford\Vitrelo"
 BUTTON_KEYS = r"SOFTWARE\Microsoft\Shell\Keys"
@@ -427,7 +428,11 @@ class Checks:
                      "the program's full-screen window")
             if process.poll() is not None:
                 raise CheckFailed(f"Vitrelo.exe ended at start with {process.returncode}")
-            wait_for(lambda: screen.grab().tobytes() == picture.tobytes(), STEP_TIMEOUT,
+            # Above the menu bar's band: the program's menu bar, where it has
+            # one, shows until the first touch.
+            above = (0, 0, screen.width, screen.height - MENU_BAR_HEIGHT)
+            wanted = picture.crop(above).tobytes()
+            wait_for(lambda: screen.grab().crop(above).tobytes() == wanted, STEP_TIMEOUT,
                      "the frozen picture on the full-screen window")
         except CheckFailed:
             process.kill()
@@ -518,9 +523,10 @@ class Checks:
         target_file.unlink(missing_ok=True)
 
         def body(process):
+            before = screen.grab().tobytes()
             self.send("command", "40009")
             # The desktop's save dialog opens with the focus on its name.
-            wait_for(lambda: screen.grab().tobytes() != picture.tobytes(), STEP_TIMEOUT, "the save dialog")
+            wait_for(lambda: screen.grab().tobytes() != before, STEP_TIMEOUT, "the save dialog")
             time.sleep(0.5)
             if self.args.keep:
                 screen.grab().save(self.out / f"save-dialog-{screen.width}x{screen.height}.png")
@@ -562,22 +568,24 @@ class Checks:
 
     def about_check(self, screen, picture):
         def body(process):
+            before = screen.grab().tobytes()
             screen.key("ctrl+a")
-            wait_for(lambda: screen.grab().tobytes() != picture.tobytes(), STEP_TIMEOUT, "the About box")
+            wait_for(lambda: screen.grab().tobytes() != before, STEP_TIMEOUT, "the About box")
             time.sleep(0.5)
             if self.args.keep:
                 screen.grab().save(self.out / f"about-{screen.width}x{screen.height}.png")
             # Enter is the box's OK; the program is full screen again.
             screen.key("return")
-            wait_for(lambda: screen.grab().tobytes() == picture.tobytes() and screen.full_screen_window(),
-                     STEP_TIMEOUT, "the frozen picture after the About box")
+            wait_for(lambda: screen.grab().tobytes() == before and screen.full_screen_window(),
+                     STEP_TIMEOUT, "the full-screen picture after the About box")
         self.with_program(screen, picture, body)
 
     def menu_bar_check(self, screen, picture):
-        """The port's menu bar over the program's resources: one "Tools"
-        drop-down along the bottom of the screen, with tooltips and the
-        three images; tapping it opens the Tools menu, whose About reaches
-        the window as WM_COMMAND 40003."""
+        """The port's menu bar over the program's resources, given tooltips
+        (the handheld's TB_SETTOOLTIPS), images and buttons as the program
+        does: the "Tools" drop-down and three buttons along the bottom of the
+        screen, each with its tooltip; tapping "Tools" opens the Tools menu,
+        whose About reaches the window as WM_COMMAND 40003."""
         report = self.wine.unix_path(INSTALL_FOLDER + "\\menu-bar.txt")
         report.unlink(missing_ok=True)
         process = self.wine.start_program("menu-bar-probe.exe", [INSTALL_FOLDER + "\\menu-bar.txt"])
@@ -588,11 +596,16 @@ class Checks:
                 said = report.read_text().strip() if report.exists() else "no report"
                 raise CheckFailed(f"menu-bar-probe.exe ended with {process.returncode}: {said}")
             lines = dict(line.split(" ", 1) for line in report.read_text().splitlines() if " " in line)
-            expected = {"bar": f"0 {screen.height - 26} {screen.width} 26", "buttons": "1",
+            expected = {"bar": f"0 {screen.height - 26} {screen.width} 26", "buttons": "4",
                         "button": "40001 Tools", "tooltips": "1", "images": "3"}
             for key, value in expected.items():
                 if lines.get(key) != value:
                     raise CheckFailed(f"the menu bar's {key} is '{lines.get(key)}', not '{value}'")
+            tips = [line for line in report.read_text().splitlines() if line.startswith("tip ")]
+            wanted_tips = ["tip 40001 Tools", "tip 40005 General Setting ", "tip 40009 Capture Full Screen",
+                           "tip 40003 About"]
+            if tips != wanted_tips:
+                raise CheckFailed(f"the tooltips are {tips}, not {wanted_tips}")
             before = screen.grab()
             screen.motion(12, screen.height - 13)
             screen.button(True)
@@ -683,13 +696,15 @@ def sessions_for(width, height):
         Session("top-bottom-band-zoom3", {"Docking": top_bottom, "Weight": 3}, path),
         Session("left-right-band-zoom2", {"Docking": left_right, "Weight": 2}, path),
         Session("floating-border-off", {"Docking": floating, "Weight": 2, "Border": 0}, path),
+        # No shot while the stylus is down: on real time a slow machine could
+        # not take one within the 500 ms before the hold is a gesture.
         Session("tap-and-hold-keys", {"Docking": floating, "Weight": 3, "TapNHold": 1},
-                tap_and_hold_keys(width, height)),
+                tap_and_hold_keys(width, height), unshot={0}),
         Session("tap-and-hold-band-keys", {"Docking": top_bottom, "Weight": 2, "TapNHold": 1},
-                tap_and_hold_keys(width, height)),
+                tap_and_hold_keys(width, height), unshot={0}),
         # Holding still ends the run: the step's screen is the picture again.
         Session("tap-and-hold-gesture", {"Docking": floating, "Weight": 4, "TapNHold": 1},
-                [f"down {width // 3} {height // 3}", "hold 900", "up"], unshot={0}),
+                [f"down {width // 3} {height // 3}", "hold 1500", "up"], unshot={0}),
     ]
     return sessions
 

@@ -1,6 +1,8 @@
-// The platform API on desktop Windows: the system's headers, and what the
-// handheld has beyond them (the shell's calls and a few differences of the
-// core calls), implemented by the desktop port in ports/win32.
+// The platform API on desktop Windows: the desktop flavour of
+// platform/win32.h, found first on the port's include path, so the program's
+// sources include it unchanged. The system's headers, and what the handheld
+// has beyond them (the shell's calls and a few differences of the core
+// calls), implemented by the port in ports/win32.
 #pragma once
 
 #ifndef UNICODE
