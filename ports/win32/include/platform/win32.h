@@ -115,3 +115,14 @@ BOOL WINAPI HandheldCreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLi
 // would open it with no rights at all, so 0 asks for reading and writing.
 LONG WINAPI HandheldRegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 #define RegOpenKeyExW HandheldRegOpenKeyExW
+
+// The handheld's property sheets: PSH_MAXIMIZE makes the sheet full screen
+// (the desktop reads that bit as an old wizard style, so the port's
+// PropertySheetW takes it off: the program places its sheet itself), and
+// the callback may be asked for the sheet's version and a help link's text
+// (the desktop asks for neither).
+#define PSH_MAXIMIZE 0x00002000
+#define PSCB_GETVERSION 3
+#define PSCB_GETLINKTEXT 5
+INT_PTR WINAPI HandheldPropertySheetW(LPCPROPSHEETHEADERW header);
+#define PropertySheetW HandheldPropertySheetW
