@@ -10,7 +10,8 @@
 // Drop-down buttons ("Tools") open their pop-up of the menu above the bar;
 // the bar's own commands and the pop-ups' go to the parent as WM_COMMAND.
 // The toolbar's notifications go to a hidden child of the bar, which lives
-// and dies with it and holds the bar's menu and tooltips.
+// and dies with it and holds the bar's menu and tooltips. When the bar
+// hides, the owner repaints what was under it, as on the handheld.
 //
 // TB_SETTOOLTIPS takes the handheld's form on this bar: wParam a count and
 // lParam an array of that many strings, the tooltips of the buttons in
@@ -133,6 +134,20 @@ LRESULT CALLBACK host_procedure(HWND host, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
+// The handheld keeps no pixels of a window under another: what the owner
+// drew beneath the bar is repainted when the bar hides. A desktop that
+// keeps each window's pixels (Wine, a compositing Windows) would show what
+// the owner drew there while covered, so the port asks for the repaint.
+void repaint_owner_under(HWND bar)
+{
+  HWND owner = owner_of(bar);
+  RECT rect {};
+  if (!owner || !GetWindowRect(bar, &rect))
+    return;
+  MapWindowPoints(NULL, owner, reinterpret_cast<POINT*>(&rect), 2);
+  InvalidateRect(owner, &rect, FALSE);
+}
+
 // The handheld's TB_SETTOOLTIPS: a count and the buttons' strings.
 LRESULT CALLBACK bar_subclass(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
@@ -145,6 +160,8 @@ LRESULT CALLBACK bar_subclass(HWND bar, UINT message, WPARAM wParam, LPARAM lPar
     }
     return 0;
   }
+  if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW))
+    repaint_owner_under(bar);
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(bar, bar_subclass, 0);
     RemovePropW(bar, HOST_PROPERTY);

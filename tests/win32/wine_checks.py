@@ -35,6 +35,8 @@ START_TIMEOUT = 30.0    # seconds for the program's full-screen window
 EXIT_TIMEOUT = 15.0     # seconds for the program to end
 POLL = 0.03
 MENU_BAR_HEIGHT = 26
+SETTLE_TIME = 0.3       # seconds the screen must stay unchanged at launch
+SOURCE_ROOT = Path(__file__).resolve().parents[2]
 
 SETTINGS_KEY = r"SOFTWARE\Tamsford\Vitrelo"
 BUTTON_KEYS = r"SOFTWARE\Microsoft\Shell\Keys"
@@ -129,6 +131,12 @@ class XScreen:
     def grab(self):
         reply = self.root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF)
         return Image.frombytes("RGB", (self.width, self.height), reply.data, "raw", "BGRX")
+
+    def settled(self, seconds):
+        """Whether the screen stays the same for that long."""
+        first = self.grab().tobytes()
+        time.sleep(seconds)
+        return self.grab().tobytes() == first
 
     def full_screen_window(self):
         """Whether a mapped top-level window covers the whole screen."""
@@ -345,6 +353,18 @@ def device_registry(folder, settings):
     (folder / "system.reg").write_text("\n".join(lines) + "\n")
 
 
+def device_values(registry_text, names):
+    """The DWORD values of the settings' key in a device registry file."""
+    values, inside = {}, False
+    for line in registry_text.splitlines():
+        if line.startswith("["):
+            inside = line.split("]")[0][1:] == SETTINGS_KEY.replace("\\", "\\\\")
+        elif inside and line.startswith('"') and "=dword:" in line:
+            name, data = line[1:].split('"=dword:')
+            values[name] = int(data, 16)
+    return {name: values.get(name) for name in names}
+
+
 def run_on_device(device_exe, session, size, picture_file, folder):
     device_folder = folder / "device"
     if device_folder.exists():
@@ -434,6 +454,9 @@ class Checks:
             wanted = picture.crop(above).tobytes()
             wait_for(lambda: screen.grab().crop(above).tobytes() == wanted, STEP_TIMEOUT,
                      "the frozen picture on the full-screen window")
+            # The first touch waits until the window system has settled: a
+            # touch while Wine still places the window can be lost.
+            wait_for(lambda: screen.settled(SETTLE_TIME), STEP_TIMEOUT, "the screen to settle")
         except CheckFailed:
             process.kill()
             raise
@@ -662,6 +685,55 @@ class Checks:
             raise CheckFailed(f"the settings' Button is {button}, not 0x4")
         self.figures["checks"] += 1
 
+    def options_check(self, screen, picture):
+        """The Options sheet (the desktop's own, with the program's pages)
+        opened and closed with OK (Enter on the desktop, the caption's OK on
+        the handheld) keeps every setting as it was: the registry then holds
+        what the device's registry holds after the same session."""
+        settings = {"Horizontal": 100, "Vertical": 90, "Weight": 4, "Border": 0, "TapNHold": 1, "Docking": 0,
+                    "Button": 2}
+        folder = self.out / "options"
+        device_folder = folder / "device"
+        if device_folder.exists():
+            shutil.rmtree(device_folder)
+        device_registry(device_folder, settings)
+        # The handheld's sheet has its OK in the shell's caption, top right.
+        ok = f"{screen.width - 17} 13"
+        (folder / "script.txt").write_text(f"launch\ncommand 40005\ndown {ok}\nup\nkey ctrl+Q\n")
+        result = subprocess.run([self.args.device, "--size", f"{screen.width}x{screen.height}", "--depth", "32",
+                                 "--no-shell", "--device", str(device_folder), "--script", str(folder / "script.txt"),
+                                 "--log", str(folder / "device.log")], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=120)
+        if result.returncode != 0:
+            raise CheckFailed(f"the device's Options session ended with {result.returncode}: "
+                              f"{result.stdout.decode()[-300:]}")
+        on_device = device_values((device_folder / "system.reg").read_text(), settings)
+
+        self.wine.set_settings(settings)
+        process = self.launch(screen, picture)
+        try:
+            before = screen.grab().tobytes()
+            self.send("command", "40005")
+            wait_for(lambda: screen.grab().tobytes() != before, STEP_TIMEOUT, "the Options sheet")
+            time.sleep(0.5)
+            screen.grab().save(self.out / f"options-{screen.width}x{screen.height}.png")
+            screen.key("return")
+            wait_for(lambda: process.poll() is not None or screen.grab().tobytes() == before, STEP_TIMEOUT,
+                     "the full-screen picture after the Options sheet")
+            screen.key("ctrl+q")
+            code = wait_exit(process, EXIT_TIMEOUT, "Vitrelo.exe after the Options sheet")
+            if code != 0:
+                raise CheckFailed(f"Vitrelo.exe ended with {code}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        under_wine = {name: self.wine.query(SETTINGS_KEY, name) for name in settings}
+        under_wine = {name: int(value, 16) if value else None for name, value in under_wine.items()}
+        if under_wine != on_device:
+            raise CheckFailed(f"after the Options sheet Wine's registry holds {under_wine}, the device's {on_device}")
+        self.figures["checks"] += 1
+
     def send(self, *arguments):
         result = self.wine.run([INSTALL_FOLDER + "\\vitrelo-send.exe"] + list(arguments), check=False)
         if result.returncode != 0:
@@ -732,6 +804,11 @@ def main():
                      ("About box and back to full screen", checks.about_check),
                      ("menu bar: Tools drop-down, tooltips, images, its About", checks.menu_bar_check),
                      ("Control page: hardware buttons in the registry", checks.control_page_check)]
+            # The Options sheet, once the program has one.
+            if (SOURCE_ROOT / "settings" / "options_sheet.cpp").exists():
+                extra.append(("Options sheet: the registry after OK equals the device's", checks.options_check))
+            else:
+                print("(no Options sheet in this program yet: its check does not run)")
             extra = [(n, c) for n, c in extra if args.only in n]
         checks.run_size(width, height, sessions, extra)
     figures = checks.figures
