@@ -3,6 +3,7 @@
 #include "platform/user/activation.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
+#include "platform/win32/commctrl.h"
 
 #include <cstring>
 
@@ -127,10 +128,19 @@ LONG GetWindowLongW(HWND hWnd, int nIndex)
   return window ? LONG(read_field(*window, nIndex, Width::Long)) : 0;
 }
 
+// A new style is told to the window, so that a control drawn by its style
+// draws itself again.
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 {
   Window* window = find_for_long(hWnd, nIndex);
-  return window ? LONG(write_field(*window, nIndex, dwNewLong, Width::Long)) : 0;
+  if (!window)
+    return 0;
+  LONG previous = LONG(write_field(*window, nIndex, dwNewLong, Width::Long));
+  if ((nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE) && previous != dwNewLong) {
+    STYLESTRUCT change { DWORD(previous), DWORD(dwNewLong) };
+    SendMessageW(hWnd, WM_STYLECHANGED, WPARAM(nIndex), LPARAM(&change));
+  }
+  return previous;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex)

@@ -1,5 +1,7 @@
 // The dialog manager's keyboard: Tab and Shift+Tab between the controls that
-// take the focus, Enter for the default push button, Escape for IDCANCEL.
+// take the focus, the arrow keys within a group, Enter for the default push
+// button, Escape for IDCANCEL.
+#include "platform/user/dialog_groups.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window_tree.h"
 
@@ -77,6 +79,13 @@ bool handle_key(HWND dialog, const MSG& msg)
   case VK_RETURN:
     press_default(dialog);
     return true;
+  case VK_LEFT:
+  case VK_UP:
+  case VK_RIGHT:
+  case VK_DOWN:
+    if (code & DLGC_WANTARROWS)
+      return false;
+    return move_in_group(dialog, focused_control(dialog), msg.wParam == VK_LEFT || msg.wParam == VK_UP);
   default:
     return false;
   }

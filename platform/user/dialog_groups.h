@@ -1,0 +1,20 @@
+// Groups of a dialog's controls: a group runs from a control with WS_GROUP
+// to the next one, in creation (template) order.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <vector>
+
+namespace user {
+
+// The controls of the control's group, in order; empty when the control is
+// not a child of the dialog.
+std::vector<HWND> group_controls(HWND dialog, HWND control);
+
+// The arrow keys of the dialog manager: the focus goes to the next or the
+// previous control of the group that takes it, and an automatic radio button
+// reached that way is clicked. False when the control keeps the key.
+bool move_in_group(HWND dialog, HWND focus, bool backwards);
+
+}
