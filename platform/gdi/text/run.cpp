@@ -84,7 +84,7 @@ void draw_run(const DrawTarget& target, Face& face, std::u16string_view text, co
       IntRect box = clamp_to({ gx, gy, gx + glyph.width, gy + glyph.height }, paint.limit);
       if (!box.empty()) {
         const uint8_t* coverage = face.coverage(glyph);
-        for_each_clipped(*target.clip, box, [&](const IntRect& r) {
+        for_each_clipped(target, box, [&](const IntRect& r) {
           blend_glyph(target.surface, r, coverage, glyph.width, gx, gy, paint.colour);
         });
       }
