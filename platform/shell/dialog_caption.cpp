@@ -26,15 +26,18 @@ struct Caption {
   controls::PushTracker ok;
 };
 
-// The system font's size in its bold face, made once for the device's life.
+// The system font's size in its bold face, made again only when its handle
+// no longer names a font (the device was replaced).
 HFONT caption_font()
 {
-  static HFONT font = [] {
-    LOGFONTW description {};
-    description.lfHeight = -12;
-    description.lfWeight = FW_BOLD;
-    return CreateFontIndirectW(&description);
-  }();
+  static HFONT font = nullptr;
+  LOGFONTW description {};
+  if (font && GetObjectW(font, sizeof(description), &description) == sizeof(description))
+    return font;
+  description = LOGFONTW {};
+  description.lfHeight = -12;
+  description.lfWeight = FW_BOLD;
+  font = CreateFontIndirectW(&description);
   return font;
 }
 

@@ -7,6 +7,7 @@
 // lays itself out over the part of it that is on the screen, the tabs at the
 // top or, with TCS_BOTTOM, at the bottom.
 #include "platform/controls/controls.h"
+#include "platform/core/api_boundary.h"
 #include "platform/controls/look.h"
 #include "platform/device/device.h"
 #include "platform/resources/resource_lookup.h"
@@ -325,7 +326,7 @@ user::DialogTemplate sheet_template(const PROPSHEETHEADERW& header)
 using namespace shell;
 
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph)
-{
+try {
   if (!lppsph || lppsph->dwSize != sizeof(PROPSHEETHEADERW) || !(lppsph->dwFlags & PSH_PROPSHEETPAGE)
       || lppsph->nPages == 0 || !lppsph->ppsp) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -351,4 +352,6 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph)
     DestroyWindow(window);
   sheets().erase(window);
   return result;
+} catch (...) {
+  return platform::api_failure<INT_PTR>(-1);
 }

@@ -12,9 +12,4 @@ namespace user {
 // not a child of the dialog.
 std::vector<HWND> group_controls(HWND dialog, HWND control);
 
-// The arrow keys of the dialog manager: the focus goes to the next or the
-// previous control of the group that takes it, and an automatic radio button
-// reached that way is clicked. False when the control keeps the key.
-bool move_in_group(HWND dialog, HWND focus, bool backwards);
-
 }

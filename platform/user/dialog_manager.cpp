@@ -104,6 +104,9 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
   case WM_GETFONT:
     return state ? LRESULT(state->font) : 0;
   case WM_NCDESTROY:
+    // A modal dialog destroyed without EndDialog still gives its owner back.
+    if (state && state->disabled_owner && IsWindow(state->disabled_owner))
+      EnableWindow(state->disabled_owner, TRUE);
     dialogs().erase(dialog);
     return 0;
   default:
@@ -154,12 +157,15 @@ RECT to_pixels(const BaseUnits& units, short x, short y, short cx, short cy)
 }
 
 // Where a dialog lies: relative to its owner unless DS_ABSALIGN, centred on
-// the screen with DS_CENTER.
+// the screen with DS_CENTER; a child dialog (a page) in its parent's
+// coordinates.
 RECT dialog_rect(const DialogTemplate& dialog_template, const BaseUnits& units, HWND owner)
 {
   RECT rect = to_pixels(units, dialog_template.x, dialog_template.y, dialog_template.cx, dialog_template.cy);
   LONG dx = 0, dy = 0;
-  if (dialog_template.style & DS_CENTER) {
+  if (dialog_template.style & WS_CHILD) {
+    // already in the parent's coordinates
+  } else if (dialog_template.style & DS_CENTER) {
     RECT screen { 0, 0, device::config().width, device::config().height };
     dx = (screen.right - (rect.right - rect.left)) / 2 - rect.left;
     dy = (screen.bottom - (rect.bottom - rect.top)) / 2 - rect.top;

@@ -196,7 +196,3 @@ struct PSHNOTIFY {
 // -1 when it could not be made (a size field not this platform's size, no
 // page, a page's template missing).
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph);
-
-// The next (or previous) control of the control's group, wrapping within
-// the group; a group runs from a WS_GROUP control to the next one.
-HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);

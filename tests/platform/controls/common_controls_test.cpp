@@ -149,7 +149,7 @@ TEST_F(CommonControls, AnAutomaticRadioButtonClearsItsGroup)
   HWND first = control(u"Button", BS_AUTORADIOBUTTON | WS_GROUP, { 0, 0, 60, 20 }, 1);
   HWND second = control(u"Button", BS_AUTORADIOBUTTON, { 0, 20, 60, 40 }, 2);
   HWND manual = control(u"Button", BS_RADIOBUTTON, { 0, 40, 60, 60 }, 3);
-  control(u"Static", WS_GROUP, { 0, 60, 60, 80 }, 4);
+  HWND label = control(u"Static", WS_GROUP, { 0, 60, 60, 80 }, 4);
   HWND other = control(u"Button", BS_AUTORADIOBUTTON, { 0, 80, 60, 100 }, 5);
   for (HWND radio : { first, manual, other })
     SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
@@ -161,7 +161,7 @@ TEST_F(CommonControls, AnAutomaticRadioButtonClearsItsGroup)
   EXPECT_EQ(GetNextDlgGroupItem(parent, second, FALSE), manual);
   EXPECT_EQ(GetNextDlgGroupItem(parent, manual, FALSE), first); // wraps within the group
   EXPECT_EQ(GetNextDlgGroupItem(parent, first, TRUE), manual);
-  EXPECT_EQ(GetNextDlgGroupItem(parent, other, FALSE), other);
+  EXPECT_EQ(GetNextDlgGroupItem(parent, other, FALSE), label);
 }
 
 // A control drawn by its style is told of a new style and draws again.

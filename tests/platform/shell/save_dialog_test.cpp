@@ -75,6 +75,16 @@ protected:
     return GetSaveFileNameW(&record);
   }
 
+  // What the dialog's message line says at that point.
+  void expect_message(const std::u16string& expected)
+  {
+    actions.add([expected] {
+      WCHAR message[128] {};
+      GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
+      EXPECT_EQ(std::u16string(message), expected);
+    });
+  }
+
   // A tap on row `row` of the file list.
   void tap_row(int row)
   {
@@ -141,18 +151,39 @@ TEST_F(SaveDialogTest, ListShowsFoldersAndMatchingFiles)
   EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\a.bmp");
 }
 
+// A tap on the filter shows the next one, and the list follows it; the
+// chosen filter's number comes back.
+TEST_F(SaveDialogTest, TappingTheFilterChoosesTheNext)
+{
+  record.lpstrFilter = u"Bitmap Files (*.bmp)\0*.bmp\0Text (*.txt)\0*.txt\0";
+  std::ofstream(folder / "My Documents" / "a.bmp") << "x";
+  std::ofstream(folder / "My Documents" / "notes.txt") << "x";
+  actions.add([] {
+    RECT rect {};
+    GetWindowRect(GetDlgItem(GetActiveWindow(), shell::SAVE_TYPE), &rect);
+    user::inject_stylus(user::StylusAction::Down, rect.left + 5, rect.top + 5);
+    user::inject_stylus(user::StylusAction::Up, rect.left + 5, rect.top + 5);
+  });
+  actions.add([] {
+    WCHAR text[64] {};
+    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_TYPE, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Text (*.txt)");
+  });
+  tap_row(1); // "..", "notes.txt"
+  actions.key(VK_RETURN);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\notes.txt");
+  EXPECT_EQ(record.nFilterIndex, 2u);
+}
+
 // A name whose folder is missing is refused and the dialog stays; a name
 // that names a folder opens it.
 TEST_F(SaveDialogTest, MissingFolderRefusedAndFolderNameOpened)
 {
   actions.type(u"\\Nowhere\\x");
   actions.key(VK_RETURN);
-  actions.add([] {
-    WCHAR message[128] {};
-    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
-    EXPECT_EQ(std::u16string(message), u"The folder \\Nowhere does not exist.");
-    SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, u"\\Windows");
-  });
+  expect_message(u"The folder \\Nowhere does not exist.");
+  actions.add([] { SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, u"\\Windows"); });
   actions.key(VK_RETURN);
   actions.type(u"pic");
   actions.key(VK_RETURN);
@@ -189,11 +220,7 @@ TEST_F(SaveDialogTest, OverwritePromptAsksOnce)
   record.Flags |= OFN_OVERWRITEPROMPT;
   actions.type(u"old");
   actions.key(VK_RETURN);
-  actions.add([] {
-    WCHAR message[128] {};
-    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
-    EXPECT_EQ(std::u16string(message), u"old.bmp exists. Tap Save again to replace it.");
-  });
+  expect_message(u"old.bmp exists. Tap Save again to replace it.");
   actions.key(VK_RETURN);
   ASSERT_TRUE(run());
   EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\old.bmp");
