@@ -22,6 +22,34 @@ UniqueBitmap make_dib_section(int width, int height, uint32_t** bits)
   return bitmap;
 }
 
+// A 16-bit 565 top-down DIB section, as the 16-bit screens hold pixels.
+UniqueBitmap make_565_section(int width, int height)
+{
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+  } info {};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = -height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 16;
+  info.header.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xf800;
+  info.masks[1] = 0x07e0;
+  info.masks[2] = 0x001f;
+  void* memory = nullptr;
+  return UniqueBitmap(CreateDIBSection(NULL, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, NULL, 0));
+}
+
+// Paints into a bitmap selected into a fresh memory context.
+void paint_into(HBITMAP bitmap, const std::function<void(HDC)>& paint)
+{
+  UniqueMemoryDC memory(CreateCompatibleDC(NULL));
+  Selection selected(memory.get(), bitmap);
+  paint(memory.get());
+}
+
 }
 
 void paint_pixels(HDC dc, const PixelPicture& picture)
@@ -36,7 +64,7 @@ void paint_pixels(HDC dc, const PixelPicture& picture)
   BitBlt(dc, 0, 0, picture.width, picture.height, memory.get(), 0, 0, SRCCOPY);
 }
 
-PixelPicture render_picture(int width, int height, const std::function<void(HDC)>& paint)
+PixelPicture render_picture(int width, int height, const std::function<void(HDC)>& paint, int depth)
 {
   PixelPicture picture { std::max(width, 0), std::max(height, 0), {} };
   uint32_t* bits = nullptr;
@@ -44,10 +72,18 @@ PixelPicture render_picture(int width, int height, const std::function<void(HDC)
   if (!bitmap || !bits)
     return PixelPicture {};
   std::fill_n(bits, size_t(picture.width) * size_t(picture.height), 0u);
-  {
-    UniqueMemoryDC memory(CreateCompatibleDC(NULL));
-    Selection selected(memory.get(), bitmap.get());
-    paint(memory.get());
+  if (depth == 16) {
+    // Painted in 565, where text blends with the stored colours, then
+    // widened as the screen's pixels are.
+    UniqueBitmap narrow = make_565_section(picture.width, picture.height);
+    paint_into(narrow.get(), paint);
+    paint_into(bitmap.get(), [&](HDC dc) {
+      UniqueMemoryDC source(CreateCompatibleDC(NULL));
+      Selection selected(source.get(), narrow.get());
+      BitBlt(dc, 0, 0, picture.width, picture.height, source.get(), 0, 0, SRCCOPY);
+    });
+  } else {
+    paint_into(bitmap.get(), paint);
   }
   picture.pixels.assign(bits, bits + size_t(picture.width) * size_t(picture.height));
   return picture;
