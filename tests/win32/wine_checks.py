@@ -786,7 +786,7 @@ def main():
     parser.add_argument("--device", required=True, help="the vitrelo-device executable")
     parser.add_argument("--win32-build", required=True, help="the build folder of ports/win32")
     parser.add_argument("--out", required=True, help="folder for the screens and the device folders")
-    parser.add_argument("--sizes", default="240x320,480x640", help="screen sizes, WxH,WxH")
+    parser.add_argument("--sizes", default="240x320,320x240,480x640", help="screen sizes, WxH,WxH")
     parser.add_argument("--only", default="", help="run only the sessions whose name has this text")
     parser.add_argument("--keep", action="store_true", help="keep every Wine screen, not only failing ones")
     parser.add_argument("--picture", default="", help="a PNG of the screen's size in place of the test pattern")
