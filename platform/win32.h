@@ -10,4 +10,6 @@
 #include "win32/resources.h"
 #include "win32/kernel.h"
 #include "win32/dialogs.h"
+#include "win32/menus.h"
+#include "win32/toolbar.h"
 #include "win32/commdlg.h"

@@ -6,12 +6,13 @@
 
 namespace controls {
 
-// Registers STATIC, BUTTON and EDIT for the whole device (again after the
+// Registers STATIC, BUTTON, EDIT and the toolbar for the whole device (again after the
 // window system was reset).
 void register_classes();
 
 WNDPROC static_window_procedure();
 WNDPROC button_window_procedure();
 WNDPROC edit_window_procedure();
+WNDPROC toolbar_window_procedure();
 
 }

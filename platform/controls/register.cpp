@@ -1,4 +1,5 @@
 #include "platform/controls/controls.h"
+#include "platform/win32/toolbar.h"
 
 namespace controls {
 namespace {
@@ -19,6 +20,7 @@ void register_classes()
   register_class(u"STATIC", static_window_procedure());
   register_class(u"BUTTON", button_window_procedure());
   register_class(u"EDIT", edit_window_procedure());
+  register_class(TOOLBARCLASSNAMEW, toolbar_window_procedure());
 }
 
 }
