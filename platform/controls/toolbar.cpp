@@ -382,6 +382,14 @@ void set_toolbar_menu(HWND toolbar, HMENU menu)
   }
 }
 
+std::optional<std::u16string> toolbar_tooltip_text(HWND toolbar, int index)
+{
+  Toolbar* bar = toolbars().find(toolbar);
+  if (!bar || index < 0 || size_t(index) >= bar->tooltips.size())
+    return std::nullopt;
+  return bar->tooltips[size_t(index)];
+}
+
 HWND toolbar_tooltip(HWND toolbar)
 {
   Toolbar* bar = toolbars().find(toolbar);
