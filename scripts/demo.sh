@@ -2,7 +2,9 @@
 # The main job: Vitrelo on the default device (240 x 320, 16-bit, with the
 # shell's home screen), driven by two scripted sessions, one with a floating
 # lens and one with a docked band. Writes the frames and a contact sheet of
-# them to out/demo/.
+# them to out/demo/. Where an X display is there ($DISPLAY), the device then
+# opens in a window on it, enlarged twice, for the mouse and the keyboard,
+# until the window is closed (VITRELO_DEMO_HEADLESS=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -40,3 +42,8 @@ REG
 "$build/tools/contact-sheet/contact-sheet" --columns 5 "$out/contact-sheet.png" "$out"/[0-9]*.png
 echo "demo: $(ls "$out"/[0-9]*.png | wc -l) frames in $out, all of them side by side in $out/contact-sheet.png"
 echo "demo: device log:"; cat "$out/floating.log" "$out/docked.log"
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${VITRELO_DEMO_HEADLESS:-}" ]; then
+  echo "demo: the device in a window on $DISPLAY: the left button is the stylus; close the window to switch it off"
+  "$build/tools/vitrelo-device/vitrelo-device" --display --scale 2 --log "$out/display.log"
+fi

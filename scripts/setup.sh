@@ -10,6 +10,8 @@ PACKAGES=(
   libpng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
+  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
+  xvfb matchbox-window-manager x11-apps xdotool
   python3 chromium python3-pil
   "$@"
 )

@@ -10,6 +10,10 @@ namespace controls {
 // window system was reset).
 void register_classes();
 
+// A class of the platform's own, repainted wholly when resized; nothing
+// happens when it is registered already.
+void register_class(const WCHAR* name, WNDPROC procedure);
+
 WNDPROC static_window_procedure();
 WNDPROC button_window_procedure();
 WNDPROC edit_window_procedure();

@@ -2,7 +2,6 @@
 #include "platform/win32/toolbar.h"
 
 namespace controls {
-namespace {
 
 void register_class(const WCHAR* name, WNDPROC procedure)
 {
@@ -11,8 +10,6 @@ void register_class(const WCHAR* name, WNDPROC procedure)
   description.lpfnWndProc = procedure;
   description.lpszClassName = name;
   RegisterClassW(&description); // refused harmlessly when it exists
-}
-
 }
 
 void register_classes()

@@ -1,5 +1,6 @@
 // STATIC: text (SS_LEFT, SS_CENTER, SS_RIGHT, several lines, & prefixes
-// unless SS_NOPREFIX) or an icon (SS_ICON, named by the window's text).
+// unless SS_NOPREFIX) or an icon (SS_ICON, named by the window's text);
+// with SS_NOTIFY a tap is reported as STN_CLICKED.
 #include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
@@ -111,6 +112,10 @@ LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPAR
   }
   case STM_GETICON:
     return LRESULT(control->icon);
+  case WM_LBUTTONUP:
+    if (GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY)
+      notify_parent(window, STN_CLICKED);
+    return 0;
   case WM_GETDLGCODE:
     return DLGC_STATIC;
   case WM_NCDESTROY:

@@ -9,7 +9,35 @@
 #include <exception>
 #include <type_traits>
 
+//
+// An API function is written with a function-try-block whose handler is
+// api_failure:
+//
+//   BOOL ShowWindow(HWND hWnd, int nCmdShow)
+//   try {
+//     ...
+//   } catch (...) {
+//     return platform::api_failure(FALSE);
+//   }
+//
+// or, for a short body, api_call(FALSE, [&] { ... }).
+
 namespace platform {
+
+// The handler's answer: the function's failure value, with the last error.
+template <typename Result>
+Result api_failure(Result failure) noexcept
+{
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return failure;
+}
+
+// For functions that return nothing: the failure is only the last error.
+inline void api_failure() noexcept { SetLastError(ERROR_NOT_ENOUGH_MEMORY); }
+
+// The registry's functions return their error instead of setting the last
+// one.
+inline LONG api_status_failure() noexcept { return ERROR_NOT_ENOUGH_MEMORY; }
 
 template <typename Result, typename Body>
 Result api_call(Result failure, Body&& body) noexcept
@@ -17,19 +45,7 @@ Result api_call(Result failure, Body&& body) noexcept
   try {
     return body();
   } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return failure;
-  }
-}
-
-// For functions that return nothing: the failure is only the last error.
-template <typename Body>
-void api_call_void(Body&& body) noexcept
-{
-  try {
-    body();
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return api_failure(failure);
   }
 }
 

@@ -1,7 +1,10 @@
-// The device core: configuration, the screen's memory, the device folder,
-// device time and the wait for input.
+// The device core: configuration, the display, the device folder, the
+// rectangles written since the last present and the wait for input.
 #include "platform/device/device.h"
 
+#include "platform/device/headless_display.h"
+
+#include <algorithm>
 #include "platform/device/help_page.h"
 
 #include <cstdio>
@@ -13,14 +16,21 @@
 namespace device {
 namespace {
 
+// Written rectangles kept before they are merged into one: enough for a
+// lens update (the uncovered rest of the old lens, the new lens, its
+// outline), so steady drawing never allocates.
+constexpr size_t WRITTEN_RECTS = 16;
+
 struct DeviceState {
   DeviceConfig config;
-  Framebuffer framebuffer;
-  std::vector<uint8_t> pixels;
+  std::unique_ptr<Display> display;
+  HeadlessDisplay* headless { nullptr }; // the display, when it is the headless one
   std::filesystem::path folder;
-  Milliseconds now { 0 };
+  std::vector<ScreenRect> written;
+  std::optional<std::string> ended;
   bool running { false };
   Layers layers;
+  WindowSystem* windows { nullptr };
 };
 
 DeviceState& state()
@@ -29,11 +39,17 @@ DeviceState& state()
   return instance;
 }
 
-InputSource*& input_source()
+InputSource*& source()
 {
   static InputSource* source = nullptr;
   return source;
 }
+
+// Where input goes while no window system runs.
+class NoWindows final : public InputSink {
+public:
+  void deliver(const InputEvent&) override { }
+};
 
 std::filesystem::path default_folder()
 {
@@ -57,16 +73,7 @@ void create_device_folders(const std::filesystem::path& root)
     install_help_page(root);
 }
 
-void allocate_screen(DeviceState& device)
-{
-  const DeviceConfig& config = device.config;
-  int bytes_per_pixel = config.format == ScreenFormat::Rgb565 ? 2 : 4;
-  int stride = (config.width * bytes_per_pixel + 3) & ~3;
-  device.pixels.assign(size_t(stride) * size_t(config.height), 0);
-  device.framebuffer = Framebuffer { config.width, config.height, config.format, stride, device.pixels.data() };
-}
-
-void bring_up(const DeviceConfig& config)
+void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
 {
   DeviceState& device = state();
   device.config = config;
@@ -74,10 +81,22 @@ void bring_up(const DeviceConfig& config)
     device.config.width = 240;
     device.config.height = 320;
   }
+  device.headless = nullptr;
+  if (!display) {
+    auto headless = std::make_unique<HeadlessDisplay>(device.config.width, device.config.height, device.config.format);
+    device.headless = headless.get();
+    display = std::move(headless);
+  }
+  device.display = std::move(display);
+  const Framebuffer& screen = device.display->framebuffer();
+  device.config.width = screen.width;
+  device.config.height = screen.height;
+  device.config.format = screen.format;
   device.folder = config.folder ? *config.folder : default_folder();
   create_device_folders(device.folder);
-  allocate_screen(device);
-  device.now = 0;
+  device.written.clear();
+  device.written.reserve(WRITTEN_RECTS);
+  device.ended.reset();
   device.running = true;
   if (device.layers.bring_up)
     device.layers.bring_up();
@@ -87,28 +106,42 @@ DeviceState& running_device()
 {
   DeviceState& device = state();
   if (!device.running)
-    bring_up(DeviceConfig {});
+    bring_up(DeviceConfig {}, nullptr);
   return device;
 }
 
+ScreenRect bounds(const ScreenRect& a, const ScreenRect& b)
+{
+  return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom) };
 }
 
-void configure(const DeviceConfig& config)
+bool contains(const ScreenRect& outer, const ScreenRect& inner)
 {
-  if (state().running) {
-    if (state().layers.tear_down)
-      state().layers.tear_down();
-    state().running = false;
-  }
-  bring_up(config);
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
 }
 
 void set_layers(Layers layers) { state().layers = layers; }
 
+void configure(const DeviceConfig& config, std::unique_ptr<Display> display)
+{
+  DeviceState& device = state();
+  if (device.running) {
+    if (device.layers.tear_down)
+      device.layers.tear_down();
+    device.running = false;
+    device.headless = nullptr;
+    device.display.reset();
+  }
+  bring_up(config, std::move(display));
+}
+
 const DeviceConfig& config() { return running_device().config; }
-Framebuffer& screen() { return running_device().framebuffer; }
+Framebuffer& screen() { return running_device().display->framebuffer(); }
+Display& display() { return *running_device().display; }
 const std::filesystem::path& folder() { return running_device().folder; }
-Milliseconds now_ms() { return running_device().now; }
+Milliseconds now_ms() { return running_device().display->now_ms(); }
 uint32_t tick_count() { return uint32_t(now_ms()); }
 
 Milliseconds time_after(Milliseconds from, Milliseconds ms)
@@ -118,28 +151,73 @@ Milliseconds time_after(Milliseconds from, Milliseconds ms)
 
 void advance_time_to(Milliseconds ms)
 {
-  DeviceState& device = running_device();
-  if (ms > device.now)
-    device.now = ms;
+  if (HeadlessDisplay* headless = running_device().headless)
+    headless->advance_time_to(ms);
 }
 
-void set_input_source(InputSource* source) { input_source() = source; }
-
-bool wait_for_input(std::optional<Milliseconds> deadline_ms)
+void screen_written(const ScreenRect& rect)
 {
-  running_device();
-  if (InputSource* source = input_source()) {
-    if (std::optional<bool> delivered = source->run_until_input(deadline_ms))
-      return *delivered;
-    std::fprintf(stderr, "%s\n", source->exhausted_message().c_str());
-    std::exit(3);
+  if (rect.empty())
+    return;
+  std::vector<ScreenRect>& written = running_device().written;
+  if (!written.empty() && contains(written.back(), rect))
+    return;
+  if (written.size() < WRITTEN_RECTS) {
+    written.push_back(rect);
+    return;
   }
-  if (deadline_ms) {
-    advance_time_to(*deadline_ms);
-    return false;
-  }
-  std::fprintf(stderr, "device: the headless device has no input source; nothing more can happen (run the program through vitrelo-device with a script)\n");
-  std::exit(3);
+  // Full: everything becomes one rectangle around it all.
+  ScreenRect all = rect;
+  for (const ScreenRect& r : written)
+    all = bounds(all, r);
+  written.assign(1, all);
+}
+
+void present()
+{
+  DeviceState& device = running_device();
+  if (device.written.empty())
+    return;
+  device.display->present(device.written);
+  device.written.clear();
+}
+
+void set_window_system(WindowSystem* windows) { state().windows = windows; }
+
+WaitResult wait_for_input(std::optional<Milliseconds> deadline_ms)
+{
+  DeviceState& device = running_device();
+  if (device.ended)
+    return WaitResult::Exhausted;
+  if (device.windows)
+    device.windows->report_windows(*device.display);
+  present();
+  NoWindows no_windows;
+  InputSink& sink = device.windows ? static_cast<InputSink&>(*device.windows) : no_windows;
+  WaitResult result = device.display->wait_for_input(deadline_ms, sink);
+  if (result == WaitResult::Exhausted && !device.ended)
+    device.ended = device.display->exhausted_message();
+  return result;
+}
+
+std::optional<std::string> input_ended() { return state().running ? state().ended : std::nullopt; }
+
+void end_input(std::string reason)
+{
+  DeviceState& device = running_device();
+  if (!device.ended)
+    device.ended = std::move(reason);
+}
+
+void set_input_source(InputSource* new_source)
+{
+  source() = new_source;
+  if (new_source && state().running)
+    state().ended.reset();
+}
+
+namespace detail {
+InputSource* input_source() { return source(); }
 }
 
 }

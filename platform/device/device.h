@@ -1,12 +1,14 @@
-// The device the platform runs on: its screen, its clock, its file-system
-// folder and the source of its input. The rest of the platform layer reaches
-// the device only through this header.
+// The device the platform runs on: its configuration, its display (the
+// screen's memory, device time and the wait for input), its file-system
+// folder, and the window system above it that takes the input. The rest of
+// the platform layer reaches the device only through this header.
 #pragma once
 
 #include "platform/device/display.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,7 @@ struct DeviceConfig {
   bool shell { true };                     // create the shell's task bar, input-panel button and home screen
   std::optional<std::filesystem::path> folder;       // default: $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device
   std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
+  bool home_from_screen { false };         // the home screen is what the display's screen shows as the device comes up (a desktop)
   // Help pages the device's help viewer shows open in the host's browser
   // (when a display exists); $VITRELO_HOST_BROWSER set to 0 or 1 overrides.
   bool host_browser { false };
@@ -34,15 +37,19 @@ struct Layers {
 };
 void set_layers(Layers layers);
 
-// Brings the device up with this configuration, replacing a running one
-// (every window is destroyed and the screen is made anew). Without a call,
-// the default device comes up on first use.
-void configure(const DeviceConfig& config);
+// Brings the device up with this configuration on this display (none: the
+// headless display, screen memory of the configured size whose time and
+// input come from the input source), replacing a running one: every window
+// is destroyed and the screen is made anew. A display brings its own screen,
+// whose size and format the configuration then takes. Without a call, the
+// default device comes up headless on first use.
+void configure(const DeviceConfig& config, std::unique_ptr<Display> display = nullptr);
 
-// The running device's configuration and screen; both bring the default
-// device up when none runs yet.
+// The running device's configuration, screen and display; each brings the
+// default device up when none runs yet.
 const DeviceConfig& config();
 Framebuffer& screen();
+Display& display();
 
 // The device folder that stands for the device's file system.
 const std::filesystem::path& folder();
@@ -56,30 +63,56 @@ uint32_t tick_count();
 // Device time `ms` milliseconds after `from`, stopping at the end of the range.
 Milliseconds time_after(Milliseconds from, Milliseconds ms);
 
-// What the platform's message loop does when it has nothing to retrieve:
-// the device runs its input source until input has been delivered to the
-// window system, or until device time reaches the deadline. It returns true
-// when input was delivered, false when the deadline passed. When the input
-// source has nothing more to give while a program waits, the device ends the
-// process with a message (a scripted session ended too early).
-bool wait_for_input(std::optional<Milliseconds> deadline_ms);
+// The graphics engine reports each rectangle it writes on the screen; the
+// device keeps them until the next present.
+void screen_written(const ScreenRect& rect);
 
-// The input source: the headless backend replays a script through it.
+// Shows what was written since the last present (done before each wait for
+// input, so once for each batch of input, not for each drawing call).
+void present();
+
+// What the device needs of the window system above it: somewhere to deliver
+// input, and the top-level windows, which it tells the display about before
+// each present.
+class WindowSystem : public InputSink {
+public:
+  virtual void report_windows(Display& display) = 0;
+};
+void set_window_system(WindowSystem* windows);
+
+// What the platform's message loop does when it has nothing to retrieve:
+// the display runs until input has been delivered to the window system, or
+// until device time reaches the deadline. When no more input will ever come
+// (the script ended, the display went away) the run has ended: this wait
+// and every later one answer Exhausted, and the message loop then ends the
+// program as a quit request would. Whoever started the run (the device
+// tool, the program's executable) reads why with input_ended().
+WaitResult wait_for_input(std::optional<Milliseconds> deadline_ms);
+
+// Why the run ended, once the input is exhausted; none while it runs.
+std::optional<std::string> input_ended();
+// Ends the run with that reason (the display was switched off, say).
+void end_input(std::string reason);
+
+// The input source: the headless display replays a script through it.
 class InputSource {
 public:
   virtual ~InputSource() = default;
   // Runs input until some was delivered (return true) or time reached the
   // deadline (return false). Returns std::nullopt when it has no more input.
   virtual std::optional<bool> run_until_input(std::optional<Milliseconds> deadline_ms) = 0;
-  // What the device prints when the source has run out while a program waits.
+  // Why the run ended when the source ran out while a program waits.
   virtual std::string exhausted_message() const
   {
     return "device: the input ended while the program was still running";
   }
 };
+// Another source starts a new run (an ended one is forgotten).
 void set_input_source(InputSource* source);
 
 // Advances device time (used by the input source; never moves backwards).
+// Only the headless display's virtual clock moves; a live display's clock
+// is real time.
 void advance_time_to(Milliseconds ms);
 
 }

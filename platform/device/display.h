@@ -104,6 +104,14 @@ public:
   // display without windows of its own ignores them.
   virtual void window_changed(const TopLevelWindow&) {}
   virtual void window_destroyed(uintptr_t) {}
+
+  // Top-level windows of other processes that share this display (FindWindowW
+  // looks there when the process has no match of its own): an id for
+  // activate_foreign_window, or none. A null pointer matches any class or
+  // title. A display of one process has none.
+  virtual std::optional<uintptr_t> find_foreign_window(const std::u16string*, const std::u16string*) { return std::nullopt; }
+  // Brings that window forward and gives it the focus.
+  virtual bool activate_foreign_window(uintptr_t) { return false; }
 };
 
 }

@@ -1,4 +1,5 @@
 // Bitmaps: compatible bitmaps and DIB sections.
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/dib.h"
 
@@ -19,6 +20,7 @@ const Surface compatible_surface(const DeviceContext& dc)
 
 HBITMAP CreateCompatibleBitmap(HDC dc_handle, int width, int height)
 {
+  platform::count_api_call<"CreateCompatibleBitmap">();
   DeviceContext* dc = find_context(dc_handle);
   if (!dc)
     return refuse<HBITMAP>(nullptr);
@@ -42,6 +44,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc_handle, int width, int height)
 // header. File-mapping sections are not offered.
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
 {
+  platform::count_api_call<"CreateDIBSection">();
   if (bits)
     *bits = nullptr;
   DibLayout layout;

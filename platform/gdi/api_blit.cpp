@@ -1,6 +1,6 @@
 // BitBlt and StretchBlt. Only SRCCOPY is done; a negative size (a mirrored
 // copy on the platform) is refused, a zero size copies nothing.
-#include "platform/gdi/stats.h"
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/blit.h"
 
@@ -54,14 +54,14 @@ BOOL copy_unscaled(HDC target, int x, int y, int width, int height, HDC source, 
 
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
 {
-  gdi::count_api_call(gdi::ApiCall::BitBlt);
+  platform::count_api_call<"BitBlt">();
   return copy_unscaled(target, x, y, width, height, source, source_x, source_y, rop);
 }
 
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
     int source_height, DWORD rop)
 {
-  gdi::count_api_call(gdi::ApiCall::StretchBlt);
+  platform::count_api_call<"StretchBlt">();
   if (width == source_width && height == source_height)
     return copy_unscaled(target, x, y, width, height, source, source_x, source_y, rop);
   bool valid = false;

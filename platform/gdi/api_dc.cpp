@@ -1,5 +1,5 @@
 // Device contexts: the screen's, windows', and memory contexts.
-#include "platform/gdi/stats.h"
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/window_dc.h"
 
@@ -7,7 +7,7 @@ using namespace gdi;
 
 HDC GetDC(HWND window)
 {
-  gdi::count_api_call(gdi::ApiCall::GetDC);
+  platform::count_api_call<"GetDC">();
   return guarded<HDC>(nullptr, [&] {
     if (window)
       return create_window_dc(window, nullptr);
@@ -17,7 +17,7 @@ HDC GetDC(HWND window)
 
 int ReleaseDC(HWND window, HDC handle)
 {
-  gdi::count_api_call(gdi::ApiCall::ReleaseDC);
+  platform::count_api_call<"ReleaseDC">();
   DeviceContext* dc = find_context(handle);
   if (!dc || dc->kind() == DcKind::Memory || dc->window() != window)
     return refuse(0);
@@ -27,6 +27,7 @@ int ReleaseDC(HWND window, HDC handle)
 
 HDC CreateCompatibleDC(HDC handle)
 {
+  platform::count_api_call<"CreateCompatibleDC">();
   if (handle && !find_context(handle))
     return refuse<HDC>(nullptr);
   return guarded<HDC>(nullptr, [&] { return platform::handle_cast<HDC>(create_context(DcKind::Memory, nullptr, nullptr)); });
@@ -34,6 +35,7 @@ HDC CreateCompatibleDC(HDC handle)
 
 BOOL DeleteDC(HDC handle)
 {
+  platform::count_api_call<"DeleteDC">();
   DeviceContext* dc = find_context(handle);
   if (!dc || dc->kind() != DcKind::Memory)
     return refuse(FALSE);
@@ -45,6 +47,7 @@ BOOL DeleteDC(HDC handle)
 // compatible with it do on the platform.
 int GetDeviceCaps(HDC handle, int index)
 {
+  platform::count_api_call<"GetDeviceCaps">();
   if (!find_context(handle))
     return refuse(0);
   Surface screen = screen_surface();

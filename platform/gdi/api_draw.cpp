@@ -1,7 +1,7 @@
 // Rectangles and single pixels.
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/draw.h"
-#include "platform/gdi/stats.h"
 
 #include <utility>
 
@@ -40,7 +40,7 @@ COLORREF at_pixel(HDC handle, int x, int y, Body&& body)
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
 {
-  gdi::count_api_call(gdi::ApiCall::Rectangle);
+  platform::count_api_call<"Rectangle">();
   DeviceContext* dc = find_context(handle);
   if (!dc)
     return refuse(FALSE);
@@ -57,6 +57,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
 
 int FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
 {
+  platform::count_api_call<"FillRect">();
   DeviceContext* dc = find_context(handle);
   Brush* brush = tables().brushes.find(brush_handle);
   if (!dc || !brush || !rect)
@@ -73,6 +74,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
 {
+  platform::count_api_call<"SetPixel">();
   return at_pixel(handle, x, y, [&](const DrawTarget& target, int32_t px, int32_t py) {
     const FormatOps& ops = format_ops(target.surface);
     uint32_t native = ops.to_native(target.surface, colorref_to_xrgb(colour));
@@ -83,6 +85,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
 
 COLORREF GetPixel(HDC handle, int x, int y)
 {
+  platform::count_api_call<"GetPixel">();
   return at_pixel(handle, x, y, [&](const DrawTarget& target, int32_t px, int32_t py) {
     const FormatOps& ops = format_ops(target.surface);
     return COLORREF(xrgb_to_colorref(ops.to_xrgb(target.surface, ops.get_native(target.surface, px, py))));

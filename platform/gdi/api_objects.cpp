@@ -1,5 +1,5 @@
 // Selecting, deleting and describing objects; pens and brushes.
-#include "platform/gdi/stats.h"
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ int describe_font(const Font& font, int size, LPVOID buffer)
 
 HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
 {
-  gdi::count_api_call(gdi::ApiCall::SelectObject);
+  platform::count_api_call<"SelectObject">();
   DeviceContext* dc = find_context(dc_handle);
   if (!dc)
     return refuse<HGDIOBJ>(nullptr);
@@ -98,7 +98,7 @@ HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
-  gdi::count_api_call(gdi::ApiCall::DeleteObject);
+  platform::count_api_call<"DeleteObject">();
   uint64_t handle = value_of(object);
   switch (HandleBits::kind(handle)) {
   case HandleKind::Bitmap: return delete_bitmap(handle);
@@ -112,13 +112,14 @@ BOOL DeleteObject(HGDIOBJ object)
 
 HGDIOBJ GetStockObject(int index)
 {
-  gdi::count_api_call(gdi::ApiCall::GetStockObject);
+  platform::count_api_call<"GetStockObject">();
   uint64_t handle = guarded<uint64_t>(0, [&] { return stock_object(index); });
   return handle ? platform::handle_cast<HGDIOBJ>(handle) : refuse<HGDIOBJ>(nullptr, ERROR_INVALID_PARAMETER);
 }
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
 {
+  platform::count_api_call<"GetObjectW">();
   if (Bitmap* bitmap = tables().bitmaps.find(object))
     return describe_bitmap(*bitmap, size, buffer);
   if (Font* font = tables().fonts.find(object))
@@ -128,7 +129,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
 
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
-  gdi::count_api_call(gdi::ApiCall::CreatePen);
+  platform::count_api_call<"CreatePen">();
   if ((style != PS_SOLID && style != PS_NULL) || (style == PS_SOLID && (width < 0 || width > 1)))
     return refuse<HPEN>(nullptr, ERROR_INVALID_PARAMETER);
   return guarded<HPEN>(nullptr, [&] {
@@ -142,6 +143,7 @@ HPEN CreatePen(int style, int width, COLORREF colour)
 
 HBRUSH CreateSolidBrush(COLORREF colour)
 {
+  platform::count_api_call<"CreateSolidBrush">();
   return guarded<HBRUSH>(nullptr, [&] {
     Brush* brush = nullptr;
     uint64_t handle = tables().brushes.allocate(&brush);

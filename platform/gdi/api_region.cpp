@@ -1,5 +1,5 @@
 // Regions and the clip region of a context.
-#include "platform/gdi/stats.h"
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ bool region_op(int mode, RegionOp* op)
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
-  gdi::count_api_call(gdi::ApiCall::CreateRectRgn);
+  platform::count_api_call<"CreateRectRgn">();
   return guarded<HRGN>(nullptr, [&] {
     RegionObject* object = nullptr;
     uint64_t handle = tables().regions.allocate(&object);
@@ -45,6 +45,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom)
 
 BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom)
 {
+  platform::count_api_call<"SetRectRgn">();
   Region* region = find_region(handle);
   if (!region)
     return refuse(FALSE);
@@ -56,7 +57,7 @@ BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom)
 
 int CombineRgn(HRGN result, HRGN first, HRGN second, int mode)
 {
-  gdi::count_api_call(gdi::ApiCall::CombineRgn);
+  platform::count_api_call<"CombineRgn">();
   RegionOp op;
   if (!region_op(mode, &op))
     return refuse(ERROR, ERROR_INVALID_PARAMETER);
@@ -73,6 +74,7 @@ int CombineRgn(HRGN result, HRGN first, HRGN second, int mode)
 
 int OffsetRgn(HRGN handle, int dx, int dy)
 {
+  platform::count_api_call<"OffsetRgn">();
   Region* region = find_region(handle);
   if (!region)
     return refuse(ERROR);
@@ -84,6 +86,7 @@ int OffsetRgn(HRGN handle, int dx, int dy)
 
 int GetRgnBox(HRGN handle, LPRECT box)
 {
+  platform::count_api_call<"GetRgnBox">();
   Region* region = find_region(handle);
   if (!region || !box)
     return refuse(ERROR);
@@ -94,13 +97,14 @@ int GetRgnBox(HRGN handle, LPRECT box)
 
 BOOL PtInRegion(HRGN handle, int x, int y)
 {
+  platform::count_api_call<"PtInRegion">();
   Region* region = find_region(handle);
   return region && region->contains(x, y);
 }
 
 int SelectClipRgn(HDC dc_handle, HRGN handle)
 {
-  gdi::count_api_call(gdi::ApiCall::SelectClipRgn);
+  platform::count_api_call<"SelectClipRgn">();
   DeviceContext* dc = find_context(dc_handle);
   Region* region = handle ? find_region(handle) : nullptr;
   if (!dc || (handle && !region))
@@ -115,6 +119,7 @@ int SelectClipRgn(HDC dc_handle, HRGN handle)
 // coordinates.
 int GetClipBox(HDC dc_handle, LPRECT box)
 {
+  platform::count_api_call<"GetClipBox">();
   DeviceContext* dc = find_context(dc_handle);
   if (!dc || !box)
     return refuse(ERROR);

@@ -20,18 +20,15 @@ IntRect clamp_to(const Rect64& r, const IntRect& limit)
 
 // The copy keeps the source's size, so coordinates stay as they are; only
 // the rectangle that will be read is filled in.
-const Surface& detach_from(const Surface& source, const Surface& target, const IntRect& needed)
+const Surface& detach_from(const Surface& source, const DrawTarget& target, const IntRect& needed)
 {
   IntRect area = intersect(needed, source.bounds());
-  if (source.top_row != target.top_row || !source.top_row || area.empty())
+  if (source.top_row != target.surface.top_row || !source.top_row || area.empty())
     return source;
-  static std::vector<uint8_t> pixels;
-  static Surface copy;
   size_t row_bytes = size_t(source.stride < 0 ? -source.stride : source.stride);
-  if (pixels.size() < row_bytes * size_t(source.height))
-    pixels.resize(row_bytes * size_t(source.height));
+  Surface& copy = target.scratch->detached_surface;
   copy = source;
-  copy.top_row = pixels.data();
+  copy.top_row = room(target.scratch->detached, row_bytes * size_t(source.height));
   copy.stride = ptrdiff_t(row_bytes);
   uint32_t bits = format_ops(source).bits_per_pixel;
   size_t first = size_t(area.left) * bits / 8, last = (size_t(area.right) * bits + 7) / 8;
@@ -52,9 +49,9 @@ void copy_pixels(const DrawTarget& target, const Rect64& area, const Surface& so
     return;
   IntRect written = intersect(target.clip->bounds(), limit);
   IntRect read { int32_t(written.left + dx), int32_t(written.top + dy), int32_t(written.right + dx), int32_t(written.bottom + dy) };
-  const Surface& from = detach_from(source, target.surface, read);
+  const Surface& from = detach_from(source, target, read);
   RowCopier copier(from, target.surface);
-  for_each_clipped(*target.clip, limit, [&](const IntRect& r) {
+  for_each_clipped(target, limit, [&](const IntRect& r) {
     for (int32_t y = r.top; y < r.bottom; ++y)
       copier.copy(int32_t(r.left + dx), int32_t(y + dy), r.left, y, r.right - r.left);
   });

@@ -6,6 +6,8 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/stats.h"
 
+#include <algorithm>
+
 namespace gdi {
 
 struct Rect64 {
@@ -18,12 +20,15 @@ struct Rect64 {
 // The part of `r` inside `limit` (empty when they do not meet).
 IntRect clamp_to(const Rect64& r, const IntRect& limit);
 
-// Calls work(r) for each non-empty piece r of the clip inside `limit`,
-// stopping at the first band below it, and counts the pixels written.
+// Calls work(r) for each non-empty piece r of the target's clip inside
+// `limit`, stopping at the first band below it, counts the pixels written
+// and, on the screen, reports the rectangle around them to the device. Every
+// primitive writes through it.
 template <typename Work>
-void for_each_clipped(const Region& clip, const IntRect& limit, Work&& work)
+void for_each_clipped(const DrawTarget& target, const IntRect& limit, Work&& work)
 {
-  for (const IntRect& piece : clip.rects()) {
+  IntRect written;
+  for (const IntRect& piece : target.clip->rects()) {
     if (piece.top >= limit.bottom)
       break;
     IntRect r = intersect(piece, limit);
@@ -31,7 +36,11 @@ void for_each_clipped(const Region& clip, const IntRect& limit, Work&& work)
       continue;
     work(r);
     count_pixels_written(uint64_t(r.area()));
+    written = written.empty() ? r : IntRect { std::min(written.left, r.left), std::min(written.top, r.top),
+      std::max(written.right, r.right), std::max(written.bottom, r.bottom) };
   }
+  if (target.on_screen && !written.empty())
+    report_screen_written(written);
 }
 
 // Target pixel (x, y) of `area` takes source pixel (x + dx, y + dy); pixels
@@ -54,8 +63,8 @@ struct StretchAxis {
 void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const StretchAxis& y, const Surface& source);
 
 // A source that shares memory with the target has the part of it that will
-// be read (`needed`) copied aside first, so that a copy never reads what it
-// has already written.
-const Surface& detach_from(const Surface& source, const Surface& target, const IntRect& needed);
+// be read (`needed`) copied aside first (into the target's scratch), so that
+// a copy never reads what it has already written.
+const Surface& detach_from(const Surface& source, const DrawTarget& target, const IntRect& needed);
 
 }

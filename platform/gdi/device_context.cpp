@@ -13,6 +13,11 @@ Surface screen_surface()
   return { screen.pixels, screen.stride, screen.width, screen.height, format };
 }
 
+void report_screen_written(const IntRect& rect)
+{
+  device::screen_written({ rect.left, rect.top, rect.right, rect.bottom });
+}
+
 void DeviceContext::reset(DcKind kind, HWND window)
 {
   m_kind = kind;
@@ -57,12 +62,14 @@ bool DeviceContext::locate(DrawTarget* target, const Region** visible)
     return true;
   case DcKind::Screen:
     target->surface = screen_surface();
+    target->on_screen = true;
     return true;
   case DcKind::Window: {
     WindowPlacement placement;
     if (!find_window_placement(m_window, &placement) || !placement.visible)
       return false;
     target->surface = screen_surface();
+    target->on_screen = true;
     target->origin_x = placement.origin_x;
     target->origin_y = placement.origin_y;
     *visible = placement.visible;
@@ -96,6 +103,7 @@ DrawTarget DeviceContext::target()
 {
   DrawTarget target;
   target.clip = &m_effective;
+  target.scratch = &m_pixel_scratch;
   const Region* visible = nullptr;
   if (!locate(&target, &visible)) {
     m_effective.clear();

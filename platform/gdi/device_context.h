@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/scratch.h"
 #include "platform/win32/types.h"
 
 namespace gdi {
@@ -16,6 +17,8 @@ struct DrawTarget {
   int32_t origin_x { 0 };
   int32_t origin_y { 0 };
   const Region* clip { nullptr };
+  bool on_screen { false }; // the device's screen: what is written there is reported to the device
+  Scratch* scratch { nullptr }; // the context's, for the primitives' buffers
 };
 
 class DeviceContext {
@@ -61,9 +64,13 @@ private:
   Region m_paint_clip;
   Region m_effective;
   Region m_scratch;
+  Scratch m_pixel_scratch;
 };
 
 // The screen of the running device, asked anew at each call.
 Surface screen_surface();
+
+// Tells the device that this rectangle of its screen was written.
+void report_screen_written(const IntRect& rect);
 
 }

@@ -13,7 +13,7 @@ void fill_pixels(const DrawTarget& target, const Rect64& area, uint32_t native)
   if (limit.empty())
     return;
   const FormatOps& ops = format_ops(target.surface);
-  for_each_clipped(*target.clip, limit, [&](const IntRect& r) { ops.fill(target.surface, r, native); });
+  for_each_clipped(target, limit, [&](const IntRect& r) { ops.fill(target.surface, r, native); });
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// Counters of the graphics engine's work, for tests and benchmarks.
+// The graphics engine's count of its work, for tests and benchmarks (its
+// calls are counted at the API, core/api_calls.h).
 #pragma once
 
 #include <cstddef>
@@ -14,27 +15,5 @@ void reset_pixels_written();
 
 // Called by the primitives.
 void count_pixels_written(uint64_t pixels);
-
-// Calls of the API functions a lens update makes, counted since the last
-// reset, so tests can show what one update costs.
-enum class ApiCall {
-  GetDC,
-  ReleaseDC,
-  CreateRectRgn,
-  CombineRgn,
-  SelectClipRgn,
-  BitBlt,
-  StretchBlt,
-  GetStockObject,
-  CreatePen,
-  SelectObject,
-  Rectangle,
-  DeleteObject,
-  Count
-};
-
-uint64_t api_calls(ApiCall call);
-void reset_api_calls();
-void count_api_call(ApiCall call);
 
 }

@@ -1,5 +1,6 @@
 #include "platform/kernel/libraries.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/wide_string.h"
@@ -93,7 +94,7 @@ unsigned library_loads(HMODULE module)
 // is handed out again with one more load; a device library comes in as a
 // new module on its first load.
 HMODULE LoadLibraryW(LPCWSTR fileName)
-{
+try {
   std::u16string_view name = kernel::wide_view(fileName);
   if (kernel::base_name(name).empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -118,12 +119,14 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
   entry.count += 1;
   entry.brought_in = entry.brought_in || brought_in;
   return module;
+} catch (...) {
+  return platform::api_failure<HMODULE>(nullptr);
 }
 
 // The last FreeLibrary of a library that LoadLibraryW brought in releases
 // its module, so its handle goes stale. Other modules (the program) stay.
 BOOL FreeLibrary(HMODULE module)
-{
+try {
   if (!kernel::is_module(module)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -138,12 +141,14 @@ BOOL FreeLibrary(HMODULE module)
   if (brought_in)
     kernel::release_module(module);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 // Entry points are found by name, case-sensitively; the device's libraries
 // export none by ordinal.
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName)
-{
+try {
   if (!kernel::is_module(module)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -159,4 +164,6 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName)
         return entry.address;
   SetLastError(ERROR_PROC_NOT_FOUND);
   return nullptr;
+} catch (...) {
+  return platform::api_failure<FARPROC>(0);
 }

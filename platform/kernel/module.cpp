@@ -1,5 +1,6 @@
 #include "platform/kernel/module.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel/wide_string.h"
 #include "platform/win32/kernel.h"
@@ -89,7 +90,7 @@ std::optional<std::span<const unsigned char>> module_blob(HINSTANCE instance)
 }
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName)
-{
+try {
   if (!moduleName) {
     if (HINSTANCE program = kernel::program_module())
       return program;
@@ -105,10 +106,12 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
   if (!found)
     SetLastError(ERROR_MOD_NOT_FOUND);
   return found;
+} catch (...) {
+  return platform::api_failure<HMODULE>(nullptr);
 }
 
 DWORD GetModuleFileNameW(HMODULE instance, LPWSTR fileName, DWORD size)
-{
+try {
   const kernel::Module* module = kernel::modules().find(instance ? instance : kernel::program_module());
   if (!module) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -130,4 +133,6 @@ DWORD GetModuleFileNameW(HMODULE instance, LPWSTR fileName, DWORD size)
   path.copy(fileName, path.size());
   fileName[path.size()] = 0;
   return DWORD(path.size());
+} catch (...) {
+  return platform::api_failure<DWORD>(0);
 }

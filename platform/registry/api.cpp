@@ -1,5 +1,6 @@
 // The registry functions of the platform API: argument checks and the size
 // rules of the platform, over the trees of platform/registry/hives.h.
+#include "platform/core/api_boundary.h"
 #include "platform/registry/hives.h"
 #include "platform/win32/registry.h"
 
@@ -123,22 +124,26 @@ LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, Missing missing, bool& 
 
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
     LPDWORD lpdwDisposition)
-{
+try {
   bool created = false;
   LONG status = open_key(hKey, lpSubKey, phkResult, Missing::Create, created);
   if (status == ERROR_SUCCESS && lpdwDisposition)
     *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return status;
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult)
-{
+try {
   bool created = false;
   return open_key(hKey, lpSubKey, phkResult, Missing::Fail, created);
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
-{
+try {
   if (lpReserved || (lpData && !lpcbData))
     return ERROR_INVALID_PARAMETER;
   const Key* key = nullptr;
@@ -148,10 +153,12 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWOR
   if (!value)
     return ERROR_FILE_NOT_FOUND;
   return report_value(*value, lpType, lpData, lpcbData);
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
-{
+try {
   std::u16string_view name = value_name(lpValueName);
   if ((!lpData && cbData) || name.size() > longest_value_name)
     return ERROR_INVALID_PARAMETER;
@@ -160,11 +167,13 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
     key.set_value(name, dwType, std::move(data), now());
     return ERROR_SUCCESS;
   });
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
     LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
-{
+try {
   if (lpReserved || !lpValueName || !lpcchValueName || (lpData && !lpcbData))
     return ERROR_INVALID_PARAMETER;
   const Key* key = nullptr;
@@ -181,15 +190,21 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
     *lpcchValueName = DWORD(value.name.size());
   }
   return status;
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
-{
+try {
   std::u16string_view name = value_name(lpValueName);
   return change_key(hKey, [&](Key& key) -> LONG { return key.delete_value(name, now()) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+} catch (...) {
+  return platform::api_status_failure();
 }
 
 LONG RegCloseKey(HKEY hKey)
-{
+try {
   return Hives::instance().close(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+} catch (...) {
+  return platform::api_status_failure();
 }

@@ -2,6 +2,7 @@
 // padding, each a word) ending with the entry whose flags have 0x80.
 #include "platform/resources/accelerators.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/resources/resource_lookup.h"
 
@@ -46,7 +47,7 @@ const std::vector<ACCEL>* accelerator_entries(HACCEL table) { return tables().fi
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
-{
+try {
   std::optional<resources::FoundResource> found = resources::find_resource(instance, RT_ACCELERATOR, name);
   if (!found)
     return nullptr;
@@ -64,4 +65,6 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
     *slot = std::move(entries);
   }
   return platform::handle_cast<HACCEL>(loaded);
+} catch (...) {
+  return platform::api_failure<HACCEL>(nullptr);
 }

@@ -4,6 +4,7 @@
 // both bottom-up.
 #include "platform/resources/icons.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/win32/resources.h"
@@ -189,13 +190,15 @@ const IconImage* icon_image(HICON icon) { return icons().find(icon); }
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
-{
+try {
   constexpr int SYSTEM_ICON_SIZE = 32;
   return resources::load_icon(instance, name, SYSTEM_ICON_SIZE);
+} catch (...) {
+  return platform::api_failure<HICON>(nullptr);
 }
 
 BOOL DestroyIcon(HICON icon)
-{
+try {
   resources::IconImage* image = resources::icons().find(icon);
   if (!image) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -203,4 +206,6 @@ BOOL DestroyIcon(HICON icon)
   }
   *image = resources::IconImage {};
   return resources::icons().release(icon) ? TRUE : FALSE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,6 +1,7 @@
 // FindResourceW and friends. An HRSRC names one entry of one module; the same
 // entry always gets the same handle, so finding it again does not allocate.
 // LoadResource hands back that same handle as the HGLOBAL.
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/resource_lookup.h"
@@ -136,32 +137,40 @@ const ResourceEntry* resource_entry(uint64_t module, size_t index)
 }
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
-{
+try {
   std::optional<resources::FoundResource> found = resources::find_resource(module, type, name);
   return found ? resources::handle_for(*found) : nullptr;
+} catch (...) {
+  return platform::api_failure<HRSRC>(nullptr);
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC resource)
-{
+try {
   if (!resources::entry_of(platform::handle_value(resource))) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return resource;
+} catch (...) {
+  return platform::api_failure<HGLOBAL>(nullptr);
 }
 
 LPVOID LockResource(HGLOBAL resource)
-{
+try {
   const resources::ResourceEntry* entry = resources::entry_of(platform::handle_value(resource));
   return entry ? const_cast<uint8_t*>(entry->data) : nullptr;
+} catch (...) {
+  return platform::api_failure<LPVOID>(nullptr);
 }
 
 DWORD SizeofResource(HMODULE, HRSRC resource)
-{
+try {
   const resources::ResourceEntry* entry = resources::entry_of(platform::handle_value(resource));
   if (!entry) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
   return DWORD(entry->size);
+} catch (...) {
+  return platform::api_failure<DWORD>(0);
 }

@@ -1,5 +1,6 @@
 // LoadStringW: strings live in blocks of sixteen; block n + 1 holds strings
 // 16n to 16n + 15, each a length word followed by that many UTF-16 units.
+#include "platform/core/api_boundary.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/win32/resources.h"
 
@@ -46,7 +47,7 @@ std::optional<StoredString> find_string(HINSTANCE instance, UINT id)
 }
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax)
-{
+try {
   if (!buffer || bufferMax < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -66,4 +67,6 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax)
   std::memcpy(buffer, found->units, copied * 2);
   buffer[copied] = 0;
   return int(copied);
+} catch (...) {
+  return platform::api_failure<int>(0);
 }

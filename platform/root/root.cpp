@@ -2,6 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/shell/shell_windows.h"
+#include "platform/user/device_windows.h"
 #include "platform/user/hot_keys.h"
 #include "platform/user/input.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 void bring_up_layers()
 {
+  device::set_window_system(&user::device_windows());
   controls::register_classes();
   user::provide_library_exports();
   shell::create_windows();
@@ -26,6 +28,8 @@ void tear_down_layers()
 {
   shell::forget_windows();
   user::reset();
+  user::forget_reported_windows();
+  device::set_window_system(nullptr);
 }
 
 void install_layers()
@@ -39,10 +43,10 @@ const bool layers_installed = (install_layers(), true);
 
 }
 
-void configure(const device::DeviceConfig& config)
+void configure(const device::DeviceConfig& config, std::unique_ptr<device::Display> display)
 {
   install_layers();
-  device::configure(config);
+  device::configure(config, std::move(display));
 }
 
 }

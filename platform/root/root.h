@@ -8,7 +8,8 @@
 namespace platform {
 
 // Installs the layers with the device (done once, before main, as well) and
-// brings the device up with this configuration, replacing a running one.
-void configure(const device::DeviceConfig& config);
+// brings the device up with this configuration on this display (none: the
+// headless one), replacing a running device.
+void configure(const device::DeviceConfig& config, std::unique_ptr<device::Display> display = nullptr);
 
 }

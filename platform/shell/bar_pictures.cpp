@@ -1,6 +1,7 @@
 #include "platform/shell/clock.h"
 #include "platform/shell/font.h"
 #include "platform/shell/layout.h"
+#include "platform/shell/painter.h"
 #include "platform/shell/pictures.h"
 
 namespace shell {
@@ -18,7 +19,7 @@ constexpr uint32_t KEY_COLOR = 0xF4F4F4;
 constexpr int TEXT_TOP = (TASK_BAR_HEIGHT - GLYPH_HEIGHT) / 2;
 
 // A pennant on a pole, then the word.
-void draw_start(Canvas& bar)
+void draw_start(Painter& bar)
 {
   bar.fill_rect(6, 5, 1, 16, FLAG_POLE_COLOR);
   for (int row = 0; row < 8; ++row)
@@ -28,19 +29,20 @@ void draw_start(Canvas& bar)
 
 }
 
-Canvas draw_task_bar(int width, uint64_t device_ms)
+void paint_task_bar(HDC dc, int width, uint64_t device_ms)
 {
-  Canvas bar(width, TASK_BAR_HEIGHT, TASK_BAR_COLOR);
+  Painter bar(dc);
+  bar.fill_rect(0, 0, width, TASK_BAR_HEIGHT, TASK_BAR_COLOR);
   draw_start(bar);
   std::string time = clock_text(device_ms);
   bar.draw_text(width - 6 - text_width(time, 1), TEXT_TOP, time, TASK_BAR_TEXT_COLOR, 1);
-  return bar;
 }
 
 // A keyboard of three rows of keys, the last with a space bar.
-Canvas draw_input_panel_button()
+void paint_input_panel_button(HDC dc)
 {
-  Canvas button(INPUT_PANEL_BUTTON_WIDTH, INPUT_PANEL_BUTTON_HEIGHT, BUTTON_COLOR);
+  Painter button(dc);
+  button.fill_rect(0, 0, INPUT_PANEL_BUTTON_WIDTH, INPUT_PANEL_BUTTON_HEIGHT, BUTTON_COLOR);
   button.fill_rect(0, 0, INPUT_PANEL_BUTTON_WIDTH, 1, BUTTON_EDGE_COLOR);
   constexpr int left = 5;
   constexpr int top = 7;
@@ -50,7 +52,6 @@ Canvas draw_input_panel_button()
       button.fill_rect(left + 2 + key * 3, top + 2 + row * 3, 2, 2, KEY_COLOR);
   }
   button.fill_rect(left + 5, top + 8, 12, 2, KEY_COLOR);
-  return button;
 }
 
 }

@@ -1,5 +1,7 @@
 #include "platform/shell/button_keys.h"
 
+#include "platform/core/api_boundary.h"
+#include "platform/core/unique_handle.h"
 #include "platform/kernel/wide_string.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/shell.h"
@@ -8,6 +10,8 @@
 
 namespace shell {
 namespace {
+
+using UniqueKey = platform::UniqueHandle<HKEY, RegCloseKey>;
 
 struct DefaultButton {
   const char16_t* name;
@@ -51,19 +55,18 @@ std::u16string button_key_path(int button)
 
 std::optional<std::u16string> button_command(int button)
 {
-  HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, button_key_path(button).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, button_key_path(button).c_str(), 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD type = 0;
   DWORD size = 0;
   std::optional<std::u16string> command;
-  if (RegQueryValueExW(key, NULL, NULL, &type, NULL, &size) == ERROR_SUCCESS
+  if (RegQueryValueExW(key.get(), NULL, NULL, &type, NULL, &size) == ERROR_SUCCESS
       && (type == REG_SZ || type == REG_EXPAND_SZ)) {
     std::vector<char16_t> data(size / sizeof(char16_t) + 1, u'\0');
-    if (RegQueryValueExW(key, NULL, NULL, &type, reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
+    if (RegQueryValueExW(key.get(), NULL, NULL, &type, reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
       command = std::u16string(data.data());
   }
-  RegCloseKey(key);
   return command;
 }
 
@@ -71,20 +74,17 @@ void create_default_button_keys()
 {
   for (int button = 1; button <= HARDWARE_BUTTON_COUNT; ++button) {
     std::u16string path = button_key_path(button);
-    HKEY key = NULL;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      RegCloseKey(key);
+    UniqueKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.receive()) == ERROR_SUCCESS)
       continue;
-    }
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-            &key, NULL)
+            key.receive(), NULL)
         != ERROR_SUCCESS)
       continue;
     const DefaultButton& defaults = DEFAULT_BUTTONS[button - 1];
-    set_string(key, NULL, defaults.command);
-    set_string(key, u"ResetCmd", defaults.command);
-    set_string(key, u"Name", defaults.name);
-    RegCloseKey(key);
+    set_string(key.get(), NULL, defaults.command);
+    set_string(key.get(), u"ResetCmd", defaults.command);
+    set_string(key.get(), u"Name", defaults.name);
   }
 }
 
@@ -137,7 +137,7 @@ std::u16string_view file_name(std::u16string_view path)
 }
 
 BYTE SHGetAppKeyAssoc(LPCWSTR ptszApp)
-{
+try {
   std::u16string_view wanted = file_name(kernel::wide_view(ptszApp));
   if (wanted.empty())
     return 0;
@@ -147,4 +147,6 @@ BYTE SHGetAppKeyAssoc(LPCWSTR ptszApp)
       return BYTE(0xC0 + button);
   }
   return 0;
+} catch (...) {
+  return platform::api_failure<BYTE>(0);
 }

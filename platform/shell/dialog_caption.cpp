@@ -1,5 +1,6 @@
 #include "platform/shell/dialog_caption.h"
 
+#include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
 #include "platform/device/device.h"
@@ -25,15 +26,18 @@ struct Caption {
   controls::PushTracker ok;
 };
 
-// The system font's size in its bold face, made once for the device's life.
+// The system font's size in its bold face, made again only when its handle
+// no longer names a font (the device was replaced).
 HFONT caption_font()
 {
-  static HFONT font = [] {
-    LOGFONTW description {};
-    description.lfHeight = -12;
-    description.lfWeight = FW_BOLD;
-    return CreateFontIndirectW(&description);
-  }();
+  static HFONT font = nullptr;
+  LOGFONTW description {};
+  if (font && GetObjectW(font, sizeof(description), &description) == sizeof(description))
+    return font;
+  description = LOGFONTW {};
+  description.lfHeight = -12;
+  description.lfWeight = FW_BOLD;
+  font = CreateFontIndirectW(&description);
   return font;
 }
 
@@ -128,14 +132,6 @@ LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-void ensure_caption_class()
-{
-  WNDCLASSW description {};
-  description.lpfnWndProc = caption_procedure;
-  description.lpszClassName = CAPTION_CLASS;
-  RegisterClassW(&description); // fails harmlessly when it exists
-}
-
 }
 
 RECT caption_ok_button_rect(int caption_width)
@@ -159,7 +155,7 @@ void attach_dialog_caption(HWND dialog)
     return;
   }
   std::erase_if(captions(), [](const auto& entry) { return !IsWindow(entry.first); });
-  ensure_caption_class();
+  controls::register_class(CAPTION_CLASS, caption_procedure);
   int width = device::config().width;
   // The record is in place before the window's first message.
   HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CAPTION_CLASS, u"", WS_POPUP, 0, 0, width,

@@ -1,5 +1,6 @@
 // SHFullScreen: the task bar and the input-panel button are shown or hidden
 // for the whole device; the window only has to exist.
+#include "platform/core/api_boundary.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/win32.h"
 
@@ -20,7 +21,7 @@ void apply(HWND window, DWORD state, DWORD show_flag, DWORD hide_flag)
 }
 
 BOOL SHFullScreen(HWND window, DWORD state)
-{
+try {
   if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -28,4 +29,6 @@ BOOL SHFullScreen(HWND window, DWORD state)
   apply(shell::task_bar_window(), state, SHFS_SHOWTASKBAR, SHFS_HIDETASKBAR);
   apply(shell::input_panel_button_window(), state, SHFS_SHOWSIPBUTTON, SHFS_HIDESIPBUTTON);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

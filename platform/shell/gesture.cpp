@@ -4,6 +4,7 @@
 // A lift or a move beyond the tolerance ends the wait at once and stays in
 // the queue for the program's own loop. Small moves within the tolerance
 // are taken from the queue: they belong to the gesture.
+#include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/win32.h"
 
@@ -53,7 +54,7 @@ bool dispatch_other_window_message(HWND client)
 }
 
 DWORD SHRecognizeGesture(SHRGINFO* info)
-{
+try {
   if (!info || info->cbSize != sizeof(SHRGINFO) || !IsWindow(info->hwndClient)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -64,7 +65,10 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
       return 0;
     if (device::now_ms() >= deadline)
       return GN_CONTEXTMENU;
-    if (!dispatch_other_window_message(info->hwndClient))
-      device::wait_for_input(deadline);
+    if (!dispatch_other_window_message(info->hwndClient)
+        && device::wait_for_input(deadline) == device::WaitResult::Exhausted)
+      return 0;
   }
+} catch (...) {
+  return platform::api_failure<DWORD>(0);
 }

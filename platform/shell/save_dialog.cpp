@@ -1,5 +1,6 @@
 #include "platform/shell/save_dialog.h"
 
+#include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/shell/save_paths.h"
 #include "platform/user/dialog_template.h"
@@ -210,14 +211,6 @@ LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPA
   }
 }
 
-void ensure_list_class()
-{
-  WNDCLASSW description {};
-  description.lpfnWndProc = file_list_procedure;
-  description.lpszClassName = FILE_LIST_CLASS;
-  RegisterClassW(&description); // refused harmlessly when it exists
-}
-
 // --- The dialog ----------------------------------------------------------
 
 user::DialogItem item(const std::u16string& class_name, const std::u16string& text, int id, DWORD style)
@@ -242,7 +235,7 @@ std::vector<uint8_t> dialog_bytes(const std::u16string& title)
     item(u"STATIC", u"Name:", SAVE_NAME_LABEL, SS_LEFT),
     item(u"EDIT", u"", SAVE_NAME, WS_TABSTOP | ES_AUTOHSCROLL),
     item(u"STATIC", u"Type:", SAVE_TYPE_LABEL, SS_LEFT),
-    item(u"STATIC", u"", SAVE_TYPE, SS_LEFT | SS_NOPREFIX),
+    item(u"STATIC", u"", SAVE_TYPE, SS_LEFT | SS_NOPREFIX | SS_NOTIFY),
     item(u"STATIC", u"Folder:", SAVE_FOLDER_LABEL, SS_LEFT),
     item(u"STATIC", u"", SAVE_FOLDER, SS_LEFT | SS_NOPREFIX),
     item(FILE_LIST_CLASS, u"", SAVE_FILES, 0),
@@ -282,6 +275,22 @@ void lay_out(HWND dialog)
   place(dialog, IDCANCEL, width - BUTTON_WIDTH - GAP, buttons_y, BUTTON_WIDTH, row);
 }
 
+void show_filter(const SaveDialog& save)
+{
+  std::u16string filter = save.filter < save.filters.size() ? save.filters[save.filter].display : u"";
+  SetDlgItemTextW(save.dialog, SAVE_TYPE, filter.c_str());
+}
+
+// A tap on the filter shows the next one and lists the folder through it.
+void next_filter(SaveDialog& save)
+{
+  if (save.filters.size() < 2)
+    return;
+  save.filter = (save.filter + 1) % save.filters.size();
+  show_filter(save);
+  open_folder(save, save.folder);
+}
+
 std::u16string starting_folder(const OPENFILENAMEW& request)
 {
   if (request.lpstrInitialDir) {
@@ -299,8 +308,7 @@ void on_init(HWND dialog, SaveDialog& save)
   SHInitDialog(&info);
   SetWindowLongPtrW(GetDlgItem(dialog, SAVE_FILES), GWLP_USERDATA, LONG_PTR(&save));
   lay_out(dialog);
-  std::u16string filter = save.filter < save.filters.size() ? save.filters[save.filter].display : u"";
-  SetDlgItemTextW(dialog, SAVE_TYPE, filter.c_str());
+  show_filter(save);
   if (save.request->lpstrFile[0])
     SetDlgItemTextW(dialog, SAVE_NAME, save.request->lpstrFile);
   open_folder(save, starting_folder(*save.request));
@@ -337,6 +345,7 @@ void finish(SaveDialog& save, const std::u16string& path)
   request.nFileOffset = WORD(file_name_offset(path));
   size_t extension = extension_offset(path);
   request.nFileExtension = WORD(extension == path.size() ? 0 : extension);
+  request.nFilterIndex = DWORD(save.filter + 1);
   EndDialog(save.dialog, TRUE);
 }
 
@@ -386,6 +395,10 @@ INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam,
   case IDCANCEL:
     EndDialog(dialog, FALSE);
     return TRUE;
+  case SAVE_TYPE:
+    if (HIWORD(wParam) == STN_CLICKED)
+      next_filter(*save);
+    return TRUE;
   default:
     return FALSE;
   }
@@ -406,11 +419,11 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn)
     extended_error() = CDERR_INITIALIZATION;
     return FALSE;
   }
-  ensure_list_class();
+  controls::register_class(FILE_LIST_CLASS, file_list_procedure);
   SaveDialog save;
   save.request = lpofn;
   save.filters = parse_filters(lpofn->lpstrFilter);
-  save.filter = lpofn->nFilterIndex > 0 ? lpofn->nFilterIndex - 1 : 0;
+  save.filter = lpofn->nFilterIndex > 0 && lpofn->nFilterIndex <= save.filters.size() ? lpofn->nFilterIndex - 1 : 0;
   std::vector<uint8_t> bytes = dialog_bytes(lpofn->lpstrTitle ? lpofn->lpstrTitle : u"Save As");
   INT_PTR result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
       lpofn->hwndOwner, save_dialog_procedure, LPARAM(&save));

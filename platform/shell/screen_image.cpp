@@ -15,15 +15,13 @@ device::ImageReadResult read_screen_image(const std::filesystem::path& path, int
   return read;
 }
 
-Canvas canvas_from_image(const device::Image& image)
+PixelPicture picture_from_image(const device::Image& image)
 {
-  Canvas canvas(image.width, image.height, 0);
-  const uint8_t* rgb = image.rgb.data();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x, rgb += 3)
-      canvas.set_pixel(x, y, (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2]);
-  }
-  return canvas;
+  PixelPicture picture { image.width, image.height, {} };
+  picture.pixels.reserve(image.rgb.size() / 3);
+  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    picture.pixels.push_back((uint32_t(image.rgb[i]) << 16) | (uint32_t(image.rgb[i + 1]) << 8) | image.rgb[i + 2]);
+  return picture;
 }
 
 }

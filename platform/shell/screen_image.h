@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/device/image_file.h"
-#include "platform/shell/canvas.h"
+#include "platform/shell/screen_picture.h"
 
 #include <filesystem>
 
@@ -12,6 +12,6 @@ namespace shell {
 // (unreadable, not an image, or not of the screen's size).
 device::ImageReadResult read_screen_image(const std::filesystem::path& path, int screen_width, int screen_height);
 
-Canvas canvas_from_image(const device::Image& image);
+PixelPicture picture_from_image(const device::Image& image);
 
 }

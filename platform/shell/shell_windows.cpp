@@ -3,7 +3,6 @@
 #include "platform/device/device.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/layout.h"
-#include "platform/shell/paint_picture.h"
 #include "platform/shell/pictures.h"
 #include "platform/shell/screen_image.h"
 #include "platform/user/input.h"
@@ -27,7 +26,7 @@ struct ShellState {
   HWND home_screen { NULL };
   HWND task_bar { NULL };
   HWND input_panel_button { NULL };
-  std::optional<Canvas> home_picture; // drawn once: it does not change
+  std::optional<PixelPicture> home_picture; // the image or the test pattern; none: the Today page
   uint32_t painted_minute { 0 };
 };
 
@@ -37,12 +36,14 @@ ShellState& state()
   return instance;
 }
 
-void paint_window(HWND window, const Canvas& picture)
+// Paints the window through BeginPaint and EndPaint with paint(dc).
+template <typename Paint>
+void paint_window(HWND window, Paint&& paint)
 {
-  PAINTSTRUCT paint {};
-  HDC dc = BeginPaint(window, &paint);
-  paint_picture(dc, picture);
-  EndPaint(window, &paint);
+  PAINTSTRUCT paint_info {};
+  HDC dc = BeginPaint(window, &paint_info);
+  paint(dc);
+  EndPaint(window, &paint_info);
 }
 
 // The shell's windows last as long as the device: a WM_CLOSE that a program
@@ -56,10 +57,19 @@ LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam,
 {
   switch (message) {
   case WM_PAINT:
-    if (state().home_picture)
-      paint_window(window, *state().home_picture);
-    else
+    // A desktop's home screen is what its screen showed: nothing to paint.
+    if (device::config().home_from_screen) {
       ValidateRect(window, NULL);
+      return 0;
+    }
+    paint_window(window, [&](HDC dc) {
+      if (state().home_picture) {
+        paint_pixels(dc, *state().home_picture);
+      } else {
+        const device::DeviceConfig& config = device::config();
+        paint_today_page(dc, config.width, config.height);
+      }
+    });
     return 0;
   case WM_ERASEBKGND:
     return 1;
@@ -81,7 +91,7 @@ LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LP
     GetClientRect(window, &rect);
     device::Milliseconds now = device::now_ms();
     state().painted_minute = minute_of_day(now);
-    paint_window(window, draw_task_bar(rect.right, now));
+    paint_window(window, [&](HDC dc) { paint_task_bar(dc, rect.right, now); });
     return 0;
   }
   case WM_ERASEBKGND:
@@ -95,7 +105,7 @@ LRESULT CALLBACK input_panel_button_procedure(HWND window, UINT message, WPARAM 
 {
   switch (message) {
   case WM_PAINT:
-    paint_window(window, draw_input_panel_button());
+    paint_window(window, [](HDC dc) { paint_input_panel_button(dc); });
     return 0;
   case WM_ERASEBKGND:
     return 1;
@@ -121,16 +131,19 @@ HWND create_window(const WCHAR* class_name, DWORD ex_style, const platform::IntR
 }
 
 // The screen image when there is one (a bad one is reported and replaced),
-// else the Today page with the shell, the test pattern without.
-Canvas home_picture(const device::DeviceConfig& config)
+// else none with the shell (the Today page is painted), the test pattern
+// without.
+std::optional<PixelPicture> home_picture(const device::DeviceConfig& config)
 {
   if (config.screen_image) {
     device::ImageReadResult read = read_screen_image(*config.screen_image, config.width, config.height);
     if (read)
-      return canvas_from_image(read.image);
+      return picture_from_image(read.image);
     std::fprintf(stderr, "device: %s\n", read.error.c_str());
   }
-  return config.shell ? draw_today_page(config.width, config.height) : draw_test_pattern(config.width, config.height);
+  if (config.shell)
+    return std::nullopt;
+  return test_pattern(config.width, config.height);
 }
 
 }
@@ -141,7 +154,8 @@ void create_windows()
   ShellState& shell = state();
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
-  shell.home_picture = home_picture(config);
+  if (!config.home_from_screen)
+    shell.home_picture = home_picture(config);
   register_class(HOME_SCREEN_CLASS, home_screen_procedure);
   shell.home_screen = create_window(HOME_SCREEN_CLASS, 0, { 0, 0, config.width, config.height });
   if (config.shell) {

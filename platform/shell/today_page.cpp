@@ -2,7 +2,9 @@
 
 #include "platform/shell/font.h"
 #include "platform/shell/layout.h"
+#include "platform/shell/painter.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -42,15 +44,15 @@ const TodayItem ITEMS[] = {
   { 0xE0A020, "NOTES: 4 NOTES", {} },
 };
 
-int draw_title_band(Canvas& page, int top)
+int draw_title_band(Painter& page, int width, int top)
 {
-  page.fill_rect(0, top, page.width(), TITLE_BAND_HEIGHT, TITLE_BAND_COLOR);
+  page.fill_rect(0, top, width, TITLE_BAND_HEIGHT, TITLE_BAND_COLOR);
   page.draw_text(MARGIN, top + 5, "TODAY", TITLE_TEXT_COLOR, 2);
   page.draw_text(MARGIN, top + 25, DATE_LINE, TITLE_TEXT_COLOR, 1);
   return top + TITLE_BAND_HEIGHT;
 }
 
-int draw_item(Canvas& page, int top, const TodayItem& item)
+int draw_item(Painter& page, int width, int top, const TodayItem& item)
 {
   int text_left = MARGIN + ICON_SIZE + 8;
   page.fill_rect(MARGIN, top + (ITEM_HEIGHT - ICON_SIZE) / 2, ICON_SIZE, ICON_SIZE, item.icon_color);
@@ -62,35 +64,36 @@ int draw_item(Canvas& page, int top, const TodayItem& item)
   }
   if (item.details.size())
     bottom += DETAIL_HEIGHT / 2;
-  page.fill_rect(0, bottom - 1, page.width(), 1, RULE_COLOR);
+  page.fill_rect(0, bottom - 1, width, 1, RULE_COLOR);
   return bottom;
 }
 
 }
 
-Canvas draw_today_page(int width, int height)
+void paint_today_page(HDC dc, int width, int height)
 {
-  Canvas page(width, height, PAGE_COLOR);
-  int y = draw_title_band(page, TASK_BAR_HEIGHT);
+  Painter page(dc);
+  page.fill_rect(0, 0, width, height, PAGE_COLOR);
+  int y = draw_title_band(page, width, TASK_BAR_HEIGHT);
   page.draw_text(MARGIN, y + 10, OWNER_LINE, TEXT_COLOR, 1);
   y += ITEM_HEIGHT;
   page.fill_rect(0, y - 1, width, 1, RULE_COLOR);
   for (const TodayItem& item : ITEMS)
-    y = draw_item(page, y, item);
+    y = draw_item(page, width, y, item);
   page.fill_rect(0, height - BOTTOM_BAND_HEIGHT, width, BOTTOM_BAND_HEIGHT, BOTTOM_BAND_COLOR);
   page.fill_rect(0, height - BOTTOM_BAND_HEIGHT, width, 1, BOTTOM_EDGE_COLOR);
-  return page;
 }
 
-Canvas draw_test_pattern(int width, int height)
+PixelPicture test_pattern(int width, int height)
 {
-  Canvas pattern(width, height, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  PixelPicture pattern { std::max(width, 0), std::max(height, 0), {} };
+  pattern.pixels.reserve(size_t(pattern.width) * size_t(pattern.height));
+  for (int y = 0; y < pattern.height; ++y) {
+    for (int x = 0; x < pattern.width; ++x) {
       uint32_t red = width > 1 ? uint32_t(x * 255 / (width - 1)) : 0;
       uint32_t green = height > 1 ? uint32_t(y * 255 / (height - 1)) : 0;
       uint32_t blue = ((x / 16 + y / 16) % 2) ? 0xC0 : 0x40;
-      pattern.set_pixel(x, y, (red << 16) | (green << 8) | blue);
+      pattern.pixels.push_back((red << 16) | (green << 8) | blue);
     }
   }
   return pattern;

@@ -1,5 +1,6 @@
 // TranslateAcceleratorW: a key press that matches an entry of the table,
 // modifiers included, becomes WM_COMMAND for the given window.
+#include "platform/core/api_boundary.h"
 #include "platform/resources/accelerators.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
@@ -37,7 +38,7 @@ bool matches(const ACCEL& entry, const MSG& msg, BYTE modifiers)
 using namespace user;
 
 int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
-{
+try {
   const std::vector<ACCEL>* entries = resources::accelerator_entries(hAccTable);
   if (!entries || !lpMsg || !tree().find(hWnd))
     return 0;
@@ -49,4 +50,6 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
     }
   }
   return 0;
+} catch (...) {
+  return platform::api_failure<int>(0);
 }

@@ -97,10 +97,8 @@ HWND set_focus(HWND handle)
 {
   ActivationState& s = state();
   HWND previous = focus_window();
-  if (handle && !tree().find(handle)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (handle && !find_or_fail(handle))
     return nullptr;
-  }
   if (handle == previous)
     return previous;
   if (handle) {

@@ -1,5 +1,6 @@
 // A window's fields: styles, procedure, identifiers, extra bytes, text and
 // the enabled state.
+#include "platform/core/api_boundary.h"
 #include "platform/user/activation.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
@@ -122,59 +123,75 @@ LONG_PTR write_field(Window& window, int index, LONG_PTR value, Width width)
 using namespace user;
 
 LONG GetWindowLongW(HWND hWnd, int nIndex)
-{
+try {
   Window* window = find_for_long(hWnd, nIndex);
   return window ? LONG(read_field(*window, nIndex, Width::Long)) : 0;
+} catch (...) {
+  return platform::api_failure<LONG>(0);
 }
 
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
-{
+try {
   Window* window = find_for_long(hWnd, nIndex);
   return window ? LONG(write_field(*window, nIndex, dwNewLong, Width::Long)) : 0;
+} catch (...) {
+  return platform::api_failure<LONG>(0);
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex)
-{
+try {
   Window* window = find_or_fail(hWnd);
   return window ? read_field(*window, nIndex, Width::Pointer) : 0;
+} catch (...) {
+  return platform::api_failure<LONG_PTR>(0);
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
-{
+try {
   Window* window = find_or_fail(hWnd);
   return window ? write_field(*window, nIndex, dwNewLong, Width::Pointer) : 0;
+} catch (...) {
+  return platform::api_failure<LONG_PTR>(0);
 }
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
-{
+try {
   if (!find_or_fail(hWnd) || !lpString || nMaxCount <= 0)
     return 0;
   return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), LPARAM(lpString)));
+} catch (...) {
+  return platform::api_failure<int>(0);
 }
 
 int GetWindowTextLengthW(HWND hWnd)
-{
+try {
   if (!find_or_fail(hWnd))
     return 0;
   return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+} catch (...) {
+  return platform::api_failure<int>(0);
 }
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString)
-{
+try {
   if (!find_or_fail(hWnd))
     return FALSE;
   return SendMessageW(hWnd, WM_SETTEXT, 0, LPARAM(lpString)) ? TRUE : FALSE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL IsWindowEnabled(HWND hWnd)
-{
+try {
   Window* window = tree().find(hWnd);
   return window && window->is_enabled();
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 // Returns nonzero when the window was disabled before.
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window)
     return FALSE;
@@ -189,4 +206,6 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
   }
   SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return was_disabled;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -94,9 +94,7 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect)
   Dialog* state = dialog_or_fail(hDlg);
   if (!state || !lpRect)
     return FALSE;
-  const BaseUnits& units = state->units;
-  *lpRect = RECT { lpRect->left * units.x / 4, lpRect->top * units.y / 8, lpRect->right * units.x / 4,
-    lpRect->bottom * units.y / 8 };
+  *lpRect = dialog_units_to_pixels(state->units, *lpRect);
   return TRUE;
 }
 

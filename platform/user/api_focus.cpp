@@ -1,5 +1,7 @@
 // Activation, focus, capture and the key state.
+#include "platform/core/api_boundary.h"
 #include "platform/user/activation.h"
+#include "platform/user/foreign_windows.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
 
@@ -28,44 +30,59 @@ HWND top_level_or_fail(HWND window)
 using namespace user;
 
 BOOL SetForegroundWindow(HWND hWnd)
-{
+try {
+  if (is_foreign_window(without_low_bit(hWnd)))
+    return activate_foreign_window(without_low_bit(hWnd));
   HWND top = top_level_or_fail(without_low_bit(hWnd));
   if (!top)
     return FALSE;
   activate(top, WA_ACTIVE);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 HWND GetForegroundWindow() { return active_window(); }
 
 HWND SetActiveWindow(HWND hWnd)
-{
+try {
   HWND top = top_level_or_fail(hWnd);
   if (!top)
     return nullptr;
   HWND previous = active_window();
   activate(top, WA_ACTIVE);
   return previous;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 HWND GetActiveWindow() { return active_window(); }
 
-HWND SetFocus(HWND hWnd) { return set_focus(hWnd); }
+HWND SetFocus(HWND hWnd)
+try {
+  return set_focus(hWnd);
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
+}
 
 HWND GetFocus() { return focus_window(); }
 
 HWND SetCapture(HWND hWnd)
-{
+try {
   HWND previous = capture_window();
   if (tree().find(hWnd))
     set_capture_window(hWnd);
   return previous;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 BOOL ReleaseCapture()
-{
+try {
   set_capture_window(nullptr);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 HWND GetCapture() { return capture_window(); }

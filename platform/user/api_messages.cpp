@@ -1,5 +1,6 @@
 // Sending, posting, retrieving, translating and dispatching messages, the
 // default window procedure and timers.
+#include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/user/activation.h"
 #include "platform/user/input_state.h"
@@ -18,11 +19,7 @@ namespace {
 // A window filter that names no window makes retrieval fail.
 bool valid_filter_window(HWND window)
 {
-  if (window && window != reinterpret_cast<HWND>(intptr_t(-1)) && !tree().find(window)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
-  return true;
+  return !window || window == reinterpret_cast<HWND>(intptr_t(-1)) || find_or_fail(window);
 }
 
 bool is_key_message(UINT message)
@@ -59,53 +56,64 @@ LRESULT default_text_message(Window& window, UINT message, WPARAM wParam, LPARAM
 using namespace user;
 
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-  Window* window = tree().find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+try {
+  Window* window = find_or_fail(hWnd);
+  if (!window)
     return 0;
-  }
   WNDPROC procedure = window->procedure;
   return procedure ? procedure(hWnd, Msg, wParam, lParam) : 0;
+} catch (...) {
+  return platform::api_failure<LRESULT>(0);
 }
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-  if (hWnd && !tree().find(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+try {
+  if (hWnd && !find_or_fail(hWnd))
     return FALSE;
-  }
   queue().push(QueueKind::Posted, MSG { hWnd, Msg, wParam, lParam, device::tick_count(), stylus_point() });
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 void PostQuitMessage(int nExitCode)
-{
+try {
   queue().post_quit(nExitCode);
+} catch (...) {
+  platform::api_failure();
 }
 
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
-{
+try {
   if (!lpMsg || !valid_filter_window(hWnd))
     return FALSE;
   MessageFilter filter { hWnd, wMsgFilterMin, wMsgFilterMax };
   return retrieve(lpMsg, filter, (wRemoveMsg & PM_REMOVE) ? Removal::Remove : Removal::Keep);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 // Waits on the device when nothing is there: until input arrives or the next
 // timer that the filter accepts falls due.
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
-{
+try {
   if (!lpMsg || !valid_filter_window(hWnd))
     return -1;
   MessageFilter filter { hWnd, wMsgFilterMin, wMsgFilterMax };
-  while (!retrieve(lpMsg, filter, Removal::Remove))
-    device::wait_for_input(timers().next_deadline(filter));
+  while (!retrieve(lpMsg, filter, Removal::Remove)) {
+    if (device::wait_for_input(timers().next_deadline(filter)) == device::WaitResult::Exhausted) {
+      // The run has ended: the loop ends as on a quit request.
+      *lpMsg = MSG { nullptr, WM_QUIT, 0, 0, device::tick_count(), stylus_point() };
+      return FALSE;
+    }
+  }
   return lpMsg->message != WM_QUIT;
+} catch (...) {
+  return platform::api_failure<BOOL>(-1);
 }
 
 BOOL TranslateMessage(const MSG* lpMsg)
-{
+try {
   if (!lpMsg || !is_key_message(lpMsg->message))
     return FALSE;
   bool key_down = lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
@@ -114,10 +122,12 @@ BOOL TranslateMessage(const MSG* lpMsg)
     PostMessageW(lpMsg->hwnd, message, WPARAM(ch), lpMsg->lParam);
   }
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 LRESULT DispatchMessageW(const MSG* lpMsg)
-{
+try {
   if (!lpMsg)
     return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
@@ -127,10 +137,12 @@ LRESULT DispatchMessageW(const MSG* lpMsg)
   if (!lpMsg->hwnd)
     return 0;
   return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+} catch (...) {
+  return platform::api_failure<LRESULT>(0);
 }
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
+try {
   Window* window = tree().find(hWnd);
   if (!window)
     return 0;
@@ -158,18 +170,22 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
   default:
     return 0;
   }
+} catch (...) {
+  return platform::api_failure<LRESULT>(0);
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
-{
-  if (hWnd && !tree().find(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+try {
+  if (hWnd && !find_or_fail(hWnd))
     return 0;
-  }
   return timers().set(hWnd, nIDEvent, uElapse, lpTimerFunc);
+} catch (...) {
+  return platform::api_failure<UINT_PTR>(0);
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
-{
+try {
   return timers().kill(hWnd, uIDEvent);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

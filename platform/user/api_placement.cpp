@@ -1,4 +1,5 @@
 // Where windows are, in which order, and whether they show.
+#include "platform/core/api_boundary.h"
 #include "platform/user/activation.h"
 #include "platform/user/invalidation.h"
 #include "platform/user/window_ops.h"
@@ -74,21 +75,25 @@ gdi::IntRect requested_rect(const Window& window, int x, int y, int cx, int cy, 
 using namespace user;
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window || !lpRect)
     return FALSE;
   *lpRect = to_rect(tree().screen_rect(*window));
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window || !lpRect)
     return FALSE;
   *lpRect = to_rect(window->client_rect());
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return shift_by_origin(hWnd, lpPoint, 1); }
@@ -96,15 +101,17 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return shift_by_origin(hWnd, l
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) { return shift_by_origin(hWnd, lpPoint, -1); }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
-{
+try {
   if (!find_or_fail(hWnd))
     return FALSE;
   move_window(hWnd, rect_from(X, Y, nWidth, nHeight), bRepaint ? Repaint::Yes : Repaint::No);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window)
     return FALSE;
@@ -122,10 +129,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   if (activates && active_window() != hWnd)
     activate(hWnd, WA_ACTIVE);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window)
     return FALSE;
@@ -137,4 +146,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     show_window(hWnd, shows_without_activation(nCmdShow) ? Activation::No : Activation::Yes);
   }
   return was_visible;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

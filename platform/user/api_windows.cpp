@@ -1,6 +1,8 @@
 // Creating and destroying windows, and the tree relations.
+#include "platform/core/api_boundary.h"
 #include "platform/core/shell_layout.h"
 #include "platform/device/device.h"
+#include "platform/user/foreign_windows.h"
 #include "platform/user/input.h"
 #include "platform/user/text.h"
 #include "platform/user/visibility.h"
@@ -9,6 +11,7 @@
 #include "platform/user/window_tree.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace user {
 namespace {
@@ -33,8 +36,39 @@ gdi::IntRect initial_rect(bool child, int x, int y, int width, int height)
   return clamped_rect(x, y, right, bottom);
 }
 
+// Takes a window that failed to come up (an allocation failed on the way:
+// the call then fails at the API boundary) away again, so that a failed
+// CreateWindowExW leaves no window behind.
+class WindowUnderConstruction {
+public:
+  explicit WindowUnderConstruction(HWND handle)
+      : m_handle(handle)
+  {
+  }
+  WindowUnderConstruction(const WindowUnderConstruction&) = delete;
+  WindowUnderConstruction& operator=(const WindowUnderConstruction&) = delete;
+  ~WindowUnderConstruction()
+  {
+    if (std::uncaught_exceptions() <= m_unwinding)
+      return;
+    try {
+      destroy_window(m_handle);
+    } catch (...) {
+    }
+    if (tree().find(m_handle)) {
+      tree().unlink(m_handle);
+      tree().release(m_handle);
+    }
+  }
+
+private:
+  HWND m_handle;
+  int m_unwinding { std::uncaught_exceptions() };
+};
+
 HWND new_window(const WindowClass& window_class, DWORD ex_style, DWORD style, HWND parent, Window** out)
 {
+  std::vector<uint8_t> extra(size_t(window_class.window_extra), 0); // before the slot is taken
   HWND handle = tree().allocate(out);
   if (!handle) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -49,7 +83,7 @@ HWND new_window(const WindowClass& window_class, DWORD ex_style, DWORD style, HW
     window.parent = parent;
   else
     window.owner = tree().top_level_of(parent);
-  window.extra.assign(size_t(window_class.window_extra), 0);
+  window.extra = std::move(extra);
   window.process = current_process();
   return handle;
 }
@@ -94,16 +128,18 @@ HWND sibling_in_order(const Window& window, HWND handle, UINT command)
 using namespace user;
 
 ATOM RegisterClassW(const WNDCLASSW* lpWndClass)
-{
+try {
   if (!lpWndClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   return classes().add(*lpWndClass);
+} catch (...) {
+  return platform::api_failure<ATOM>(0);
 }
 
 BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE)
-{
+try {
   const WindowClass* window_class = classes().find(lpClassName);
   if (!window_class) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -116,11 +152,13 @@ BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE)
     return FALSE;
   }
   return classes().remove(window_class);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
-{
+try {
   install_placement_query();
   const WindowClass* window_class = classes().find(lpClassName);
   if (!window_class) {
@@ -133,6 +171,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
   HWND handle = new_window(*window_class, dwExStyle, dwStyle, hWndParent, &window);
   if (!handle)
     return nullptr;
+  WindowUnderConstruction unfinished(handle);
   window->title = text::view(lpWindowName);
   window->rect = initial_rect(dwStyle & WS_CHILD, X, Y, nWidth, nHeight);
   window->instance = hInstance;
@@ -153,15 +192,15 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
   if ((dwStyle & WS_VISIBLE) && tree().find(handle))
     show_window(handle, Activation::Yes);
   return tree().find(handle) ? handle : nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 BOOL DestroyWindow(HWND hWnd)
-{
-  Window* window = tree().find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+try {
+  Window* window = find_or_fail(hWnd);
+  if (!window)
     return FALSE;
-  }
   // Only the process that made a window may destroy it (a program cannot
   // take the shell's windows away); WM_CLOSE reaches the owner's procedure.
   if (window->process != current_process()) {
@@ -172,28 +211,34 @@ BOOL DestroyWindow(HWND hWnd)
     return FALSE;
   destroy_window(hWnd);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL IsWindow(HWND hWnd) { return tree().find(hWnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hWnd)
-{
+try {
   Window* window = tree().find(hWnd);
   return window && tree().is_visible(*window);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 HWND GetParent(HWND hWnd)
-{
+try {
   Window* window = tree().find(hWnd);
   if (!window)
     return nullptr;
   if (window->is_child())
     return window->parent;
   return (window->style & WS_POPUP) ? window->owner : nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd)
-{
+try {
   Window* window = tree().find(hWnd);
   if (!window)
     return nullptr;
@@ -213,13 +258,15 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
   default:
     return nullptr;
   }
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName)
-{
+try {
   const WindowClass* window_class = lpClassName ? classes().find(lpClassName) : nullptr;
   if (lpClassName && !window_class)
-    return nullptr;
+    return find_foreign_window(lpClassName, lpWindowName);
   for (HWND handle : tree().top_level()) {
     Window* window = tree().find(handle);
     if (!window || (window_class && window->window_class != window_class))
@@ -228,5 +275,7 @@ HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName)
       continue;
     return handle;
   }
-  return nullptr;
+  return find_foreign_window(lpClassName, lpWindowName);
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }

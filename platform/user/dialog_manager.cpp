@@ -16,6 +16,14 @@ namespace {
 // DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
 constexpr int DIALOG_EXTRA_BYTES = DWLP_USER + int(sizeof(LONG_PTR));
 
+// The record of the dialog being created, which its window's WM_CREATE
+// takes; a window of the dialog class made by anyone else has none.
+Dialog*& pending_dialog()
+{
+  static Dialog* pending = nullptr;
+  return pending;
+}
+
 std::map<HWND, std::unique_ptr<Dialog>>& dialogs()
 {
   static std::map<HWND, std::unique_ptr<Dialog>> table;
@@ -96,6 +104,9 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
   case WM_GETFONT:
     return state ? LRESULT(state->font) : 0;
   case WM_NCDESTROY:
+    // A modal dialog destroyed without EndDialog still gives its owner back.
+    if (state && state->disabled_owner && IsWindow(state->disabled_owner))
+      EnableWindow(state->disabled_owner, TRUE);
     dialogs().erase(dialog);
     return 0;
   default:
@@ -110,7 +121,9 @@ LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wPara
 {
   if (message == WM_CREATE) {
     auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    dialogs()[dialog].reset(static_cast<Dialog*>(created->lpCreateParams));
+    Dialog*& pending = pending_dialog();
+    if (pending && created->lpCreateParams == pending)
+      dialogs()[dialog].reset(std::exchange(pending, nullptr));
     return 0;
   }
   Dialog* state = find_dialog(dialog);
@@ -139,16 +152,20 @@ void ensure_dialog_class()
 
 RECT to_pixels(const BaseUnits& units, short x, short y, short cx, short cy)
 {
-  return RECT { x * units.x / 4, y * units.y / 8, (x + cx) * units.x / 4, (y + cy) * units.y / 8 };
+  RECT rect { x, y, x + cx, y + cy };
+  return dialog_units_to_pixels(units, rect);
 }
 
 // Where a dialog lies: relative to its owner unless DS_ABSALIGN, centred on
-// the screen with DS_CENTER.
+// the screen with DS_CENTER; a child dialog (a page) in its parent's
+// coordinates.
 RECT dialog_rect(const DialogTemplate& dialog_template, const BaseUnits& units, HWND owner)
 {
   RECT rect = to_pixels(units, dialog_template.x, dialog_template.y, dialog_template.cx, dialog_template.cy);
   LONG dx = 0, dy = 0;
-  if (dialog_template.style & DS_CENTER) {
+  if (dialog_template.style & WS_CHILD) {
+    // already in the parent's coordinates
+  } else if (dialog_template.style & DS_CENTER) {
     RECT screen { 0, 0, device::config().width, device::config().height };
     dx = (screen.right - (rect.right - rect.left)) / 2 - rect.left;
     dy = (screen.bottom - (rect.bottom - rect.top)) / 2 - rect.top;
@@ -196,6 +213,20 @@ bool create_controls(HWND dialog, HINSTANCE instance, const DialogTemplate& dial
   return true;
 }
 
+}
+
+// As the platform's MulDiv: rounded to the nearest pixel, halves away from zero.
+LONG scale(LONG value, int numerator, int denominator)
+{
+  int64_t product = int64_t(value) * numerator;
+  int64_t half = denominator / 2;
+  return LONG(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
+}
+
+RECT dialog_units_to_pixels(const BaseUnits& units, const RECT& rect)
+{
+  return RECT { scale(rect.left, units.x, 4), scale(rect.top, units.y, 8), scale(rect.right, units.x, 4),
+    scale(rect.bottom, units.y, 8) };
 }
 
 Dialog::~Dialog()
@@ -248,12 +279,15 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HW
   }
   HWND disabled_owner = state->disabled_owner;
   Dialog* pending = state.release();
+  pending_dialog() = pending;
   HWND dialog = CreateWindowExW(dialog_template.ex_style, class_name.c_str(), dialog_template.title.c_str(), style,
       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, (style & WS_CHILD) ? owner : top_owner, nullptr, instance, pending);
   Dialog* made = dialog ? find_dialog(dialog) : nullptr;
   if (made != pending) {
-    if (!dialogs().count(dialog))
+    if (pending_dialog() == pending) {
+      pending_dialog() = nullptr;
       delete pending; // the window never took it
+    }
     if (dialog)
       DestroyWindow(dialog);
     if (disabled_owner)

@@ -36,6 +36,9 @@ struct Dialog {
 // The dialog behind a window; null for any other window.
 Dialog* find_dialog(HWND window);
 
+// Dialog units in pixels, rounded as MapDialogRect rounds them.
+RECT dialog_units_to_pixels(const BaseUnits& units, const RECT& rect);
+
 // Base units of a dialog font (the system font when the template names none).
 BaseUnits base_units_for(const std::u16string& face, int points);
 // The font itself, for the dialog's controls.

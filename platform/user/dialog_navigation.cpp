@@ -1,5 +1,6 @@
 // The dialog manager's keyboard: Tab and Shift+Tab between the controls that
-// take the focus, Enter for the default push button, Escape for IDCANCEL.
+// take the focus, the arrow keys within a group, Enter for the default push
+// button, Escape for IDCANCEL.
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window_tree.h"
 
@@ -14,6 +15,18 @@ bool takes_tab_focus(HWND control)
 {
   Window* window = tree().find(control);
   return window && (window->style & WS_TABSTOP) && window->has_visible_style() && window->is_enabled();
+}
+
+bool takes_group_focus(HWND control)
+{
+  Window* window = tree().find(control);
+  return window && window->has_visible_style() && window->is_enabled();
+}
+
+bool starts_group(HWND control)
+{
+  Window* window = tree().find(control);
+  return window && (window->style & WS_GROUP);
 }
 
 bool is_push_button(LRESULT code) { return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON); }
@@ -35,6 +48,14 @@ void move_focus(HWND dialog, bool backwards)
   SetFocus(target);
   if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
     SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+void move_in_group(HWND dialog, bool backwards)
+{
+  HWND focus = focused_control(dialog);
+  HWND target = focus ? GetNextDlgGroupItem(dialog, focus, backwards) : nullptr;
+  if (target && target != focus)
+    SetFocus(target);
 }
 
 void click(HWND dialog, WORD id)
@@ -74,6 +95,14 @@ bool handle_key(HWND dialog, const MSG& msg)
   case VK_ESCAPE:
     click(dialog, IDCANCEL);
     return true;
+  case VK_LEFT:
+  case VK_UP:
+  case VK_RIGHT:
+  case VK_DOWN:
+    if (code & DLGC_WANTARROWS)
+      return false;
+    move_in_group(dialog, msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+    return true;
   case VK_RETURN:
     press_default(dialog);
     return true;
@@ -102,6 +131,32 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
       return candidate;
   }
   return nullptr;
+}
+
+// A group runs from a control with WS_GROUP to the control before the next
+// one; the step wraps within it, over controls that are hidden or disabled.
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
+{
+  if (!find_or_fail(hDlg))
+    return nullptr;
+  std::vector<HWND> order = dialog_controls(hDlg);
+  auto at = std::find(order.begin(), order.end(), hCtl);
+  if (at == order.end())
+    return nullptr;
+  size_t index = size_t(at - order.begin());
+  size_t first = index;
+  while (first > 0 && !starts_group(order[first]))
+    --first;
+  size_t end = index + 1;
+  while (end < order.size() && !starts_group(order[end]))
+    ++end;
+  size_t count = end - first;
+  for (size_t step = 1; step < count; ++step) {
+    size_t offset = bPrevious ? (index - first + count - step) % count : (index - first + step) % count;
+    if (takes_group_focus(order[first + offset]))
+      return order[first + offset];
+  }
+  return hCtl;
 }
 
 // Every message for the dialog or its controls is the dialog's: the keys it

@@ -6,7 +6,6 @@ namespace user {
 namespace {
 
 constexpr uint16_t EXTENDED_SIGNATURE = 0xFFFF;
-constexpr uint16_t FW_NORMAL_WEIGHT = 400;
 
 class Reader {
 public:
@@ -102,9 +101,9 @@ void read_header(Reader& in, DialogTemplate& dialog, uint16_t& count)
   if (dialog.has_font) {
     dialog.point_size = in.word();
     if (dialog.extended) {
-      in.word(); // weight
-      in.byte(); // italic
-      in.byte(); // character set
+      dialog.font_weight = in.word();
+      dialog.font_italic = in.byte();
+      dialog.font_charset = in.byte();
     }
     dialog.font_face = in.string();
   }
@@ -255,8 +254,8 @@ std::vector<uint8_t> write_dialog_template(const DialogTemplate& dialog)
   if (dialog.has_font) {
     out.word(dialog.point_size);
     if (dialog.extended) {
-      out.word(FW_NORMAL_WEIGHT);
-      out.word(0); // not italic, default character set
+      out.word(dialog.font_weight);
+      out.word(uint16_t(dialog.font_italic | (dialog.font_charset << 8)));
     }
     out.string(dialog.font_face);
   }

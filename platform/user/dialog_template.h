@@ -41,6 +41,9 @@ struct DialogTemplate {
   std::u16string title;
   bool has_font { false };
   uint16_t point_size { 0 };
+  uint16_t font_weight { 0 };  // extended templates only
+  uint8_t font_italic { 0 };
+  uint8_t font_charset { 0 };
   std::u16string font_face;
   std::vector<DialogItem> items;
 };

@@ -1,5 +1,6 @@
 #include "platform/user/hot_keys.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/kernel/libraries.h"
 #include "platform/user/input.h"
 #include "platform/user/window_tree.h"
@@ -58,7 +59,7 @@ void provide_library_exports()
 }
 
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
-{
+try {
   if (window) {
     const user::Window* owner = user::tree().find(window);
     if (!owner || owner->process != user::current_process()) {
@@ -76,10 +77,12 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
   }
   user::table().push_back({ user::current_process(), window, id, modifiers, virtualKey });
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL UnregisterHotKey(HWND window, int id)
-{
+try {
   user::drop_dead_windows();
   int process = user::current_process();
   auto found = std::find_if(user::table().begin(), user::table().end(), [&](const user::HotKey& entry) {
@@ -91,12 +94,16 @@ BOOL UnregisterHotKey(HWND window, int id)
   }
   user::table().erase(found);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL UnregisterFunc1(UINT modifiers, UINT virtualKey)
-{
+try {
   user::drop_dead_windows();
   size_t removed = std::erase_if(
       user::table(), [&](const user::HotKey& entry) { return user::same_combination(entry, modifiers, virtualKey); });
   return removed > 0;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

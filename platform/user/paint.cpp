@@ -1,6 +1,7 @@
 // Painting: update regions, WM_PAINT on request, BeginPaint and EndPaint.
 #include "platform/user/paint.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/user/invalidation.h"
 #include "platform/user/window_class.h"
@@ -54,7 +55,7 @@ LRESULT erase_with_class_brush(HWND handle, HDC dc)
 using namespace user;
 
 BOOL UpdateWindow(HWND hWnd)
-{
+try {
   if (!find_or_fail(hWnd))
     return FALSE;
   std::vector<HWND> subtree;
@@ -64,10 +65,12 @@ BOOL UpdateWindow(HWND hWnd)
       SendMessageW(handle, WM_PAINT, 0, 0);
   }
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
-{
+try {
   if (!hWnd) {
     tree().for_each([](HWND, Window& window) { invalidate_whole(window, Scope::WindowOnly); });
     return TRUE;
@@ -77,20 +80,24 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
     return FALSE;
   invalidate_rect(*window, lpRect ? from_rect(*lpRect) : window->client_rect(), bErase);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window)
     return FALSE;
   gdi::IntRect rect = lpRect ? from_rect(*lpRect) : gdi::IntRect {};
   validate(*window, lpRect ? &rect : nullptr);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window)
     return FALSE;
@@ -105,10 +112,12 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
       still->erase_pending = false;
   }
   return pending;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
-{
+try {
   Window* window = find_or_fail(hWnd);
   if (!window || !lpPaint)
     return nullptr;
@@ -122,11 +131,15 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
   if (erase)
     lpPaint->fErase = SendMessageW(hWnd, WM_ERASEBKGND, WPARAM(lpPaint->hdc), 0) == 0;
   return lpPaint->hdc;
+} catch (...) {
+  return platform::api_failure<HDC>(nullptr);
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint)
-{
+try {
   if (!lpPaint || !lpPaint->hdc)
     return FALSE;
   return gdi::release_window_dc(lpPaint->hdc);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

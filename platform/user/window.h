@@ -23,7 +23,7 @@ struct Window {
   HWND parent { nullptr };         // set for child windows only
   HWND owner { nullptr };          // top-level windows only
   std::vector<HWND> children;      // z-order, topmost first
-  platform::IntRect rect;               // in the parent's client coordinates (screen for top-level)
+  platform::IntRect rect;          // in the parent's client coordinates (screen for top-level)
   HINSTANCE instance { nullptr };
   LONG_PTR id { 0 };               // a child's identifier (the hMenu argument)
   LONG_PTR user_data { 0 };

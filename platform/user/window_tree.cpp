@@ -26,11 +26,12 @@ gdi::IntRect clamped_rect(int64_t left, int64_t top, int64_t right, int64_t bott
 
 HWND WindowTree::allocate(Window** out)
 {
+  Window fresh; // made first: a failed allocation leaves no slot taken
   Window* window = nullptr;
   uint64_t value = m_windows.allocate(&window);
   if (!value)
     return nullptr;
-  *window = Window {};
+  *window = std::move(fresh);
   window->handle = platform::handle_cast<HWND>(value);
   window->serial = ++m_serial;
   *out = window;

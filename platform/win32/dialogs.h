@@ -93,6 +93,7 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 #define SS_NOPREFIX 0x00000080L
 #define SS_NOTIFY 0x00000100L
 #define SS_CENTERIMAGE 0x00000200L
+#define STN_CLICKED 0 // with SS_NOTIFY, when the stylus lifts on it
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
 
@@ -144,6 +145,7 @@ LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
 BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 
 // Draws an icon at its own size (cx, cy 0) or stretched; DI_NORMAL draws it
 // with its mask.

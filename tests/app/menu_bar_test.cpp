@@ -8,6 +8,7 @@
 #include "platform/controls/tooltip.h"
 #include "tests/support/program_env.h"
 #include "tests/support/scripted_input.h"
+#include "tests/support/stylus_input.h"
 
 #include <gtest/gtest.h>
 
@@ -253,16 +254,17 @@ TEST_F(MenuBar, ToolsMenuChoosesByTapOrKeysAndATapOutsideSendsNothing)
     POINT tools = centre(0);
     bool opened = false;
     testenv::ScriptedInput input;
-    input.then([&] {
+    testenv::InputScope scope(input);
+    input.add([&] {
       testenv::stylusUp(tools.x, tools.y); // the lift that follows the touch
     });
-    input.then([&] { opened = controls::open_popup_menu() != NULL; });
+    input.add([&] { opened = controls::open_popup_menu() != NULL; });
     for (const auto& step : c.steps)
-      input.then(step);
+      input.add(step);
     down(tools);
     testenv::pumpMessages();
     EXPECT_TRUE(opened) << c.what;
-    EXPECT_TRUE(input.finished()) << c.what;
+    EXPECT_TRUE(input.left() == 0) << c.what;
     EXPECT_EQ(controls::open_popup_menu(), HWND(NULL)) << c.what;
     EXPECT_EQ(commandIds(), c.commands) << c.what;
     EXPECT_TRUE(received().stylus.empty()) << c.what << ": the owner saw the menu's stylus";
@@ -274,8 +276,9 @@ TEST_F(MenuBar, ToolsMenuOpensAboveTheBar)
 {
   RECT menu {};
   testenv::ScriptedInput input;
-  input.then([&] { GetWindowRect(controls::open_popup_menu(), &menu); });
-  input.then([] { testenv::pressKey(VK_ESCAPE); });
+  testenv::InputScope scope(input);
+  input.add([&] { GetWindowRect(controls::open_popup_menu(), &menu); });
+  input.add([] { testenv::pressKey(VK_ESCAPE); });
   down(centre(0));
   EXPECT_EQ(menu.left, 0);
   EXPECT_EQ(menu.bottom, 320 - 26);

@@ -4,15 +4,14 @@
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 #include "platform/device/device.h"
-#include "platform/user/input.h"
 #include "tests/support/program_env.h"
+#include "tests/support/scripted_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <deque>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <iterator>
 
 // The test executable is linked with the linker wrapping WriteFile (by its
@@ -41,36 +40,14 @@ BOOL countedWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LP
 
 namespace {
 
-// Types into the save dialog as a user would, one action per wait; when the
-// actions run out the dialog is cancelled, so a test never hangs.
-class TypedInput final : public device::InputSource {
-public:
-  explicit TypedInput(const std::u16string& name)
-  {
-    for (char16_t ch : name)
-      m_actions.push_back([ch] { user::inject_char(ch); });
-    m_actions.push_back([] {
-      user::inject_key(VK_RETURN, true);
-      user::inject_key(VK_RETURN, false);
-    });
-  }
-  std::optional<bool> run_until_input(std::optional<device::Milliseconds>) override
-  {
-    if (m_actions.empty()) {
-      ADD_FAILURE() << "the save dialog is still open";
-      user::inject_key(VK_ESCAPE, true);
-      user::inject_key(VK_ESCAPE, false);
-      return true;
-    }
-    m_actions.front()();
-    m_actions.pop_front();
-    return true;
-  }
-
-  size_t left() const { return m_actions.size(); }
-private:
-  std::deque<std::function<void()>> m_actions;
-};
+// Types a name into the save dialog and presses Enter.
+std::unique_ptr<testenv::ScriptedInput> typedName(const std::u16string& name)
+{
+  auto input = std::make_unique<testenv::ScriptedInput>();
+  input->type(name);
+  input->key(VK_RETURN);
+  return input;
+}
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& path)
 {
@@ -124,12 +101,13 @@ TEST_P(CaptureFile, DecoderSeesTheSnapshotPixelForPixel)
   testenv::paintScreenPattern(uint32_t(c.width * 7 + c.height));
   HWND main = testenv::startProgram();
   testenv::pumpMessages();
-  TypedInput input(u"capture");
-  device::set_input_source(&input);
+  auto input = typedName(u"capture");
   recordedWrites.clear();
-  SendMessageW(main, WM_COMMAND, 40009, 0); // the capture command
-  device::set_input_source(nullptr);
-  EXPECT_EQ(input.left(), 0u);
+  {
+    testenv::InputScope scope(*input);
+    SendMessageW(main, WM_COMMAND, 40009, 0); // the capture command
+  }
+  EXPECT_EQ(input->left(), 0u);
 
   std::filesystem::path file = folder / "My Documents" / "capture.bmp";
   std::vector<uint8_t> bytes = readBytes(file);
@@ -200,20 +178,20 @@ TEST(CaptureFailure, FailedWriteLeavesNoFile)
   testenv::pumpMessages();
   for (size_t failing : { 1, 2, 3 }) {
     SCOPED_TRACE(failing);
-    TypedInput input(u"full");
-    device::set_input_source(&input);
+    auto input = typedName(u"full");
+    testenv::InputScope scope(*input);
     recordedWrites.clear();
     failingWrite = failing;
     SendMessageW(main, WM_COMMAND, 40009, 0);
     failingWrite = 0;
-    device::set_input_source(nullptr);
     EXPECT_LE(recordedWrites.size(), failing);
     EXPECT_FALSE(std::filesystem::exists(folder / "My Documents" / "full.bmp"));
   }
-  TypedInput input(u"full");
-  device::set_input_source(&input);
-  SendMessageW(main, WM_COMMAND, 40009, 0);
-  device::set_input_source(nullptr);
+  auto input = typedName(u"full");
+  {
+    testenv::InputScope scope(*input);
+    SendMessageW(main, WM_COMMAND, 40009, 0);
+  }
   EXPECT_EQ(std::filesystem::file_size(folder / "My Documents" / "full.bmp"), 240u * 3 * 320 + 54);
   EXPECT_TRUE(IsWindow(main));
 }

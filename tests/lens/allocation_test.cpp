@@ -4,6 +4,7 @@
 #include "lens/drawing.h"
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
+#include "platform/core/api_calls.h"
 #include "platform/gdi/stats.h"
 #include "settings/settings.h"
 #include "tests/support/allocation_counter.h"
@@ -11,16 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
-class LensUpdates : public testing::TestWithParam<int32_t> { };
+// Each docking mode on each screen format.
+class LensUpdates : public testing::TestWithParam<std::tuple<int32_t, device::ScreenFormat>> { };
 
 TEST_P(LensUpdates, AllocateNothingOnceWarm)
 {
-  testenv::freshDevice();
+  testenv::freshDevice({ 240, 320, std::get<1>(GetParam()) });
   testenv::startProgram();
   testenv::pumpMessages();
-  LensSettings.docking = GetParam();
+  LensSettings.docking = std::get<0>(GetParam());
   UpdateLens(60, 60, 1);
   UpdateLens(61, 62, 0);
   uint64_t before = testenv::heapAllocations();
@@ -33,7 +37,9 @@ TEST_P(LensUpdates, AllocateNothingOnceWarm)
   ReleaseSnapshot();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lens, LensUpdates, testing::Values(DockFloating, DockTopBottom, DockLeftRight));
+INSTANTIATE_TEST_SUITE_P(Lens, LensUpdates,
+    testing::Combine(testing::Values(DockFloating, DockTopBottom, DockLeftRight),
+        testing::Values(device::ScreenFormat::Rgb565, device::ScreenFormat::Xrgb8888)));
 
 // Moving a floating lens (no outline) by (dx, dy) writes the new lens and the
 // part of the old one it uncovers: 120 x 160 + the L-shaped strip.
@@ -63,8 +69,6 @@ TEST(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
 
 namespace {
 
-using gdi::ApiCall;
-
 // One update at most: a context pair, four regions, two pens, one copy, one
 // stretch, two outlines; and every object made is deleted again.
 TEST(LensUpdateCalls, StayWithinTheBudget)
@@ -81,17 +85,17 @@ TEST(LensUpdateCalls, StayWithinTheBudget)
            Mode { DockLeftRight, 5 } }) {
     LensSettings.docking = mode.docking;
     LensSettings.zoom = mode.zoom;
-    gdi::reset_api_calls();
+    platform::reset_api_calls();
     UpdateLens(LensState.anchorX + 7, LensState.anchorY + 5, 0);
-    EXPECT_EQ(gdi::api_calls(ApiCall::GetDC), 1u);
-    EXPECT_EQ(gdi::api_calls(ApiCall::ReleaseDC), 1u);
-    EXPECT_LE(gdi::api_calls(ApiCall::CreateRectRgn), 4u);
-    EXPECT_LE(gdi::api_calls(ApiCall::CreatePen), 2u);
-    EXPECT_LE(gdi::api_calls(ApiCall::BitBlt), 1u);
-    EXPECT_LE(gdi::api_calls(ApiCall::StretchBlt), 1u);
-    EXPECT_LE(gdi::api_calls(ApiCall::Rectangle), 2u);
-    EXPECT_EQ(gdi::api_calls(ApiCall::DeleteObject),
-        gdi::api_calls(ApiCall::CreateRectRgn) + gdi::api_calls(ApiCall::CreatePen));
+    EXPECT_EQ(platform::api_calls("GetDC"), 1u);
+    EXPECT_EQ(platform::api_calls("ReleaseDC"), 1u);
+    EXPECT_LE(platform::api_calls("CreateRectRgn"), 4u);
+    EXPECT_LE(platform::api_calls("CreatePen"), 2u);
+    EXPECT_LE(platform::api_calls("BitBlt"), 1u);
+    EXPECT_LE(platform::api_calls("StretchBlt"), 1u);
+    EXPECT_LE(platform::api_calls("Rectangle"), 2u);
+    EXPECT_EQ(platform::api_calls("DeleteObject"),
+        platform::api_calls("CreateRectRgn") + platform::api_calls("CreatePen"));
   }
   ReleaseSnapshot();
 }

@@ -18,9 +18,11 @@ constexpr uint32_t MARKER = 0xFF00FF;
 
 class LensDrawing : public testing::Test {
 protected:
-  void SetUp() override
+  void SetUp() override { prepare(device::ScreenFormat::Rgb565); }
+
+  void prepare(device::ScreenFormat format)
   {
-    testenv::freshDevice();
+    testenv::freshDevice({ 240, 320, format });
     testenv::paintScreenPattern(11);
     for (int y = 0; y < 320; ++y)
       for (int x = 0; x < 240; ++x)
@@ -199,6 +201,39 @@ TEST_F(LensDrawing, BorderOutlinesTheLens)
     EXPECT_EQ(testenv::screenPixel(100, y), 0xFFFFFFu);
   EXPECT_EQ(testenv::screenPixel(159, 150), frozenAt(100 + FloorDiv(159 - 100, 2), 150));
 }
+
+// The outline on every pixel of the lens, in both screen formats: black on
+// columns 40 and 158 and rows 70 and 228, white on columns 42 and 156 and
+// rows 72 and 226; everything else in the lens (columns 41, 157 and 159,
+// rows 71, 227 and 229 among it) shows the enlarged image, and outside the
+// lens the screen is untouched.
+class LensBorder : public LensDrawing, public testing::WithParamInterface<device::ScreenFormat> {
+protected:
+  void SetUp() override { prepare(GetParam()); }
+};
+
+TEST_P(LensBorder, LiesOnTheDocumentedColumnsAndRows)
+{
+  LensSettings.border = 1;
+  UpdateLens(100, 150, 1);
+  auto on_outline = [](int x, int y, int left, int top, int right, int bottom) {
+    bool inside = x >= left && x <= right && y >= top && y <= bottom;
+    return inside && (x == left || x == right || y == top || y == bottom);
+  };
+  for (int y = 70; y <= 229; ++y)
+    for (int x = 40; x <= 159; ++x) {
+      uint32_t expected = on_outline(x, y, 40, 70, 158, 228) ? 0x000000u
+          : on_outline(x, y, 42, 72, 156, 226)                ? 0xFFFFFFu
+                                                              : frozenAt(100 + FloorDiv(x - 100, 2), 150 + FloorDiv(y - 150, 2));
+      ASSERT_EQ(testenv::screenPixel(x, y), expected) << x << "," << y;
+    }
+  EXPECT_EQ(testenv::screenPixel(160, 100), frozenAt(160, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LensBorder, testing::Values(device::ScreenFormat::Rgb565, device::ScreenFormat::Xrgb8888),
+    [](const testing::TestParamInfo<device::ScreenFormat>& info) {
+      return info.param == device::ScreenFormat::Rgb565 ? "Rgb565" : "Xrgb8888";
+    });
 
 // zoom 1: the floating lens shows the frozen screen at its own size.
 TEST_F(LensDrawing, ZoomOneShowsTheScreenUnchanged)

@@ -5,11 +5,25 @@
 
 namespace {
 uint64_t allocations = 0;
+bool failing = false;
+uint64_t failing_allocation = 0; // the value of `allocations` that fails
+bool allocation_failed = false;
 }
 
 namespace testenv {
 
 uint64_t heapAllocations() { return allocations; }
+
+FailingAllocation::FailingAllocation(uint64_t index)
+{
+  failing = true;
+  failing_allocation = allocations + index;
+  allocation_failed = false;
+}
+
+FailingAllocation::~FailingAllocation() { failing = false; }
+
+bool FailingAllocation::failed() const { return allocation_failed; }
 
 }
 
@@ -18,6 +32,11 @@ uint64_t heapAllocations() { return allocations; }
 
 void* operator new(size_t size)
 {
+  if (failing && allocations == failing_allocation) {
+    failing = false;
+    allocation_failed = true;
+    throw std::bad_alloc();
+  }
   ++allocations;
   if (void* p = std::malloc(size ? size : 1))
     return p;

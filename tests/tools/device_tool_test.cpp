@@ -178,26 +178,33 @@ struct HomeScreen {
   uint32_t device_ms { 0 }; // what the clock shows
 };
 
-void overlay(shell::Canvas& screen, const shell::Canvas& part, int left, int top)
+void overlay(shell::PixelPicture& screen, const shell::PixelPicture& part, int left, int top)
 {
-  for (int y = 0; y < part.height(); ++y) {
-    for (int x = 0; x < part.width(); ++x)
-      screen.set_pixel(left + x, top + y, part.pixel(x, y));
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x)
+      screen.pixels[size_t(top + y) * size_t(screen.width) + size_t(left + x)] = part.pixel(x, y);
   }
 }
 
 device::Image expected_home_screen(const HomeScreen& home)
 {
-  shell::Canvas screen = home.background ? shell::canvas_from_image(*home.background)
-      : home.shell                       ? shell::draw_today_page(home.width, home.height)
-                                         : shell::draw_test_pattern(home.width, home.height);
+  shell::PixelPicture screen = home.background ? shell::picture_from_image(*home.background)
+      : home.shell ? shell::render_picture(home.width, home.height,
+                         [&](HDC dc) { shell::paint_today_page(dc, home.width, home.height); })
+                   : shell::test_pattern(home.width, home.height);
   if (home.shell) {
-    overlay(screen, shell::draw_task_bar(home.width, home.device_ms), 0, 0);
+    overlay(screen,
+        shell::render_picture(home.width, shell::TASK_BAR_HEIGHT,
+            [&](HDC dc) { shell::paint_task_bar(dc, home.width, home.device_ms); }),
+        0, 0);
     gdi::IntRect button = shell::input_panel_button_rect(home.width, home.height);
-    overlay(screen, shell::draw_input_panel_button(), button.left, button.top);
+    overlay(screen,
+        shell::render_picture(button.right - button.left, button.bottom - button.top,
+            [](HDC dc) { shell::paint_input_panel_button(dc); }),
+        button.left, button.top);
   }
   device::Image image { home.width, home.height, {} };
-  for (uint32_t color : screen.pixels()) {
+  for (uint32_t color : screen.pixels) {
     if (home.depth == 16)
       color = gdi::rgb565_to_xrgb(gdi::xrgb_to_rgb565(color));
     image.rgb.insert(image.rgb.end(), { uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color) });

@@ -9,6 +9,7 @@
 #include "platform/shell/button_keys.h"
 #include "platform/shell/screen_image.h"
 #include "res/embedded.h"
+#include "tools/vitrelo-device/display_run.h"
 #include "tools/vitrelo-device/options.h"
 #include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/runner.h"
@@ -82,6 +83,31 @@ std::FILE* open_log(const std::optional<std::string>& path)
   return path ? std::fopen(path->c_str(), "w") : stderr;
 }
 
+// On the X display: no script; the same checks of the device folder, the
+// screen image and the log.
+int run_with_display(const device_tool::Options& options)
+{
+  if (std::optional<std::string> error = check_device_folder(options.device.folder))
+    return usage_error(*error);
+  if (options.device.screen_image) {
+    device::ImageReadResult image
+        = shell::read_screen_image(*options.device.screen_image, options.device.width, options.device.height);
+    if (!image)
+      return usage_error(image.error);
+  }
+  if (std::optional<std::string> error = make_device_folder(options.device.folder))
+    return usage_error(*error);
+  std::FILE* log = open_log(options.log);
+  if (!log)
+    return usage_error("cannot write the log " + *options.log);
+  HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
+  device_tool::SessionLog session_log(log, options.log ? "the log " + *options.log : "the log");
+  int exit_code = device_tool::run_on_display(options, program, session_log);
+  if (log != stderr && std::fclose(log) != 0)
+    session_log.report_failure(errno);
+  return session_log.failed() ? EXIT_USAGE : exit_code;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -94,6 +120,9 @@ int main(int argc, char** argv)
     std::fputs(device_tool::usage().c_str(), stdout);
     return 0;
   }
+
+  if (options.display)
+    return run_with_display(options);
 
   if (std::optional<std::string> error = check_device_folder(options.device.folder))
     return usage_error(*error);

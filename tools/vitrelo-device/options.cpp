@@ -68,6 +68,16 @@ std::optional<std::string> apply_log(const std::string& value, Options& options)
   return std::nullopt;
 }
 
+std::optional<std::string> apply_scale(const std::string& value, Options& options)
+{
+  int scale = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 8)
+    return "--scale takes a whole number from 1 to 8, not '" + value + "'";
+  options.scale = scale;
+  return std::nullopt;
+}
+
 struct ValueOption {
   std::string_view name;
   std::optional<std::string> (*apply)(const std::string& value, Options& options);
@@ -76,6 +86,7 @@ struct ValueOption {
 constexpr ValueOption VALUE_OPTIONS[] = {
   { "--size", apply_size },     { "--depth", apply_depth }, { "--screen", apply_screen },
   { "--device", apply_folder }, { "--script", apply_script }, { "--log", apply_log },
+  { "--scale", apply_scale },
 };
 
 const ValueOption* find_value_option(std::string_view name)
@@ -102,6 +113,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
       parsed.options.device.shell = false;
       continue;
     }
+    if (argument == "--display") {
+      parsed.options.display = true;
+      continue;
+    }
     if (argument == "--browser") {
       parsed.options.device.host_browser = true;
       continue;
@@ -120,6 +135,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
       parsed.error = name + " needs a value";
     }
   }
+  if (!parsed.error && parsed.options.scale && !parsed.options.display)
+    parsed.error = "--scale enlarges the window of --display; without it there is no window";
+  if (!parsed.error && parsed.options.script && parsed.options.display)
+    parsed.error = "--display takes its input from the display's mouse and keyboard, not from a script";
   return parsed;
 }
 
@@ -138,6 +157,11 @@ std::string usage()
          "                   $XDG_DATA_HOME/vitrelo/device or ~/.local/share/vitrelo/device)\n"
          "  --script FILE    the session script; - for standard input (the default)\n"
          "  --log FILE       the device log (default standard error)\n"
+         "  --display        show the device in a window on the X display ($DISPLAY) and\n"
+         "                   take its input from there, in real time, instead of a script:\n"
+         "                   left button = stylus, keys = the device's keys, F1-F5 = the\n"
+         "                   hardware buttons; closing the window switches the device off\n"
+         "  --scale N        with --display: each device pixel is N x N screen pixels (1-8)\n"
          "  --browser        help pages the program opens are shown in the host's browser\n"
          "                   (xdg-open) when a display exists; without it they are only logged\n"
          "  --help           this text\n"
@@ -157,7 +181,9 @@ std::string usage()
          "\n"
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"
          "or a log that cannot be written; 3 when the script ends while the program\n"
-         "still runs.\n";
+         "still runs; with --display, 0 when the window is closed, 4 when no display\n"
+         "can be reached, 5 for a display depth other than 16, 24 or 32, 6 when the X\n"
+         "server goes away.\n";
 }
 
 }

@@ -13,6 +13,8 @@ struct Options {
   device::DeviceConfig device;        // size, depth, --screen, --no-shell, --device
   std::optional<std::string> script;  // none or "-": standard input
   std::optional<std::string> log;     // none: standard error
+  bool display { false };             // on the X display ($DISPLAY) in a window, with real time
+  std::optional<int> scale;           // the window's whole-number enlargement, 1 to 8
   bool help { false };
 };
 

@@ -16,6 +16,7 @@ namespace device_tool {
 namespace {
 
 constexpr int EXIT_BAD_SCRIPT = 2;
+constexpr int EXIT_INPUT_ENDED = 3;
 // Reasons name the files of the script; they are shown escaped and, past
 // this many characters, cut.
 constexpr size_t MAX_REASON_LENGTH = 400;
@@ -206,8 +207,17 @@ void Runner::launch(const Event* event, std::u16string command_line)
   m_log.program_started(m_program_path, command_line, Instance::First);
   device::set_input_source(this);
   m_exit_code = run_program(m_program, std::move(command_line));
+  std::optional<std::string> ended = device::input_ended();
   device::set_input_source(nullptr);
   m_phase = Phase::AfterProgram;
+  if (ended) {
+    // The script ran out under the running program, which the device then
+    // ended: the session failed.
+    m_log.flush();
+    std::fprintf(stderr, "%s\n", ended->c_str());
+    m_exit_code = EXIT_INPUT_ENDED;
+    return;
+  }
   m_log.program_exited(m_program_path, m_exit_code, Instance::First);
   user::dispatch_pending();
   pass_pending_time(std::nullopt);

@@ -13,9 +13,9 @@ int64_t given_advance(const int* advances, size_t at, size_t units)
   return units == 2 ? int64_t(advances[at]) + advances[at + 1] : advances[at];
 }
 
-uint32_t blend_channel(uint32_t from, uint32_t to, uint32_t cover) { return (to * cover + from * (255 - cover) + 127) / 255; }
+[[gnu::always_inline]] inline uint32_t blend_channel(uint32_t from, uint32_t to, uint32_t cover) { return (to * cover + from * (255 - cover) + 127) / 255; }
 
-uint32_t blend(uint32_t background, uint32_t colour, uint32_t cover)
+[[gnu::always_inline]] inline uint32_t blend(uint32_t background, uint32_t colour, uint32_t cover)
 {
   if (cover == 255)
     return colour;
@@ -26,8 +26,8 @@ uint32_t blend(uint32_t background, uint32_t colour, uint32_t cover)
 }
 
 // Blends the part `r` (surface coordinates) of a glyph whose first pixel
-// lies at (gx, gy).
-void blend_glyph(const Surface& surface, const IntRect& r, const uint8_t* coverage, int32_t glyph_width, int64_t gx,
+// lies at (gx, gy), through the format's row reader and writer.
+void blend_rows(const Surface& surface, const IntRect& r, const uint8_t* coverage, int32_t glyph_width, int64_t gx,
     int64_t gy, uint32_t colour)
 {
   constexpr int32_t CHUNK = 64;
@@ -44,6 +44,38 @@ void blend_glyph(const Surface& surface, const IntRect& r, const uint8_t* covera
           pixels[i] = blend(pixels[i], colour, cover[i]);
       ops.write_row(surface, x, y, count, pixels);
     }
+  }
+}
+
+uint32_t xrgb_native(uint32_t xrgb) { return xrgb & 0xffffff; }
+
+// The same blend on the screen formats, touching only covered pixels.
+template <typename Pixel, uint32_t (*ToXrgb)(uint32_t), uint32_t (*ToNative)(uint32_t)>
+void blend_pixels(const Surface& surface, const IntRect& r, const uint8_t* coverage, int32_t glyph_width, int64_t gx,
+    int64_t gy, uint32_t colour)
+{
+  Pixel solid = Pixel(ToNative(colour));
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    Pixel* row = reinterpret_cast<Pixel*>(surface.row(y));
+    const uint8_t* cover = coverage + (y - gy) * glyph_width - gx;
+    for (int32_t x = r.left; x < r.right; ++x) {
+      uint32_t a = cover[x];
+      if (a == 255)
+        row[x] = solid;
+      else if (a)
+        row[x] = Pixel(ToNative(blend(ToXrgb(row[x]), colour, a)));
+    }
+  }
+}
+
+using BlendFn = void (*)(const Surface&, const IntRect&, const uint8_t*, int32_t, int64_t, int64_t, uint32_t);
+
+BlendFn blend_for(PixelFormat format)
+{
+  switch (format) {
+  case PixelFormat::Rgb565: return blend_pixels<uint16_t, rgb565_to_xrgb, xrgb_to_rgb565>;
+  case PixelFormat::Xrgb8888: return blend_pixels<uint32_t, xrgb_native, xrgb_native>;
+  default: return blend_rows;
   }
 }
 
@@ -77,6 +109,7 @@ void draw_run(const DrawTarget& target, Face& face, std::u16string_view text, co
 {
   int64_t pen = paint.x;
   size_t at = 0;
+  BlendFn blend_glyph = blend_for(target.surface.format);
   for_each_character(text, [&](char32_t c, size_t units) {
     const Glyph& glyph = face.glyph(c);
     if (glyph.width > 0) {
@@ -84,7 +117,7 @@ void draw_run(const DrawTarget& target, Face& face, std::u16string_view text, co
       IntRect box = clamp_to({ gx, gy, gx + glyph.width, gy + glyph.height }, paint.limit);
       if (!box.empty()) {
         const uint8_t* coverage = face.coverage(glyph);
-        for_each_clipped(*target.clip, box, [&](const IntRect& r) {
+        for_each_clipped(target, box, [&](const IntRect& r) {
           blend_glyph(target.surface, r, coverage, glyph.width, gx, gy, paint.colour);
         });
       }

@@ -1,82 +1,93 @@
-// The lens update's calls, repeated, allocate no heap memory once warm.
+// Each drawing call, repeated on warm objects, allocates no heap memory:
+// objects reuse their table slots and keep their vectors, and the
+// primitives' buffers belong to the context. Checked call by call, on a
+// memory context and on a window's context, in both screen formats.
 #include "fake_windows.h"
 #include "gdi_test_support.h"
 #include "tests/support/allocation_counter.h"
+
+#include <functional>
 
 namespace {
 
 using gdi_test::Canvas;
 using gdi_test::Format;
 
-constexpr int W = 240, H = 320, LensW = 120, LensH = 160;
+constexpr int W = 240, H = 320;
 
-struct Lens {
-  int left, top, right, bottom; // inclusive
+// What the calls work with: a snapshot to copy from, a region pair, a pen.
+struct Objects {
+  HDC snapshot;
+  HRGN lens;
+  HRGN old_lens;
+  HRGN uncovered;
+  HPEN pen;
 };
 
-Lens floating_lens(int x, int y) { return { x - LensW / 2, y - LensH / 2, x + (LensW - 1) / 2, y + (LensH - 1) / 2 }; }
+struct Call {
+  const char* name;
+  std::function<void(HDC, const Objects&)> make;
+};
 
-// One update of the floating lens at zoom 2, call for call as the program
-// makes it.
-void update_lens(HDC dc, HDC snapshot, const Lens& old_lens, const Lens& lens, int x, int y)
+const Call calls[] = {
+  { "CreateRectRgn and DeleteObject", [](HDC, const Objects&) { DeleteObject(CreateRectRgn(10, 20, 130, 180)); } },
+  { "CombineRgn into a complex region",
+      [](HDC, const Objects& o) { CombineRgn(o.uncovered, o.old_lens, o.lens, RGN_DIFF); } },
+  { "SelectClipRgn and back", [](HDC dc, const Objects& o) {
+     SelectClipRgn(dc, o.uncovered);
+     SelectClipRgn(dc, nullptr);
+   } },
+  { "BitBlt through a complex clip", [](HDC dc, const Objects& o) {
+     SelectClipRgn(dc, o.uncovered);
+     BitBlt(dc, 0, 0, W, H, o.snapshot, 0, 0, SRCCOPY);
+     SelectClipRgn(dc, nullptr);
+   } },
+  { "StretchBlt at a whole factor", [](HDC dc, const Objects& o) {
+     SelectClipRgn(dc, o.lens);
+     StretchBlt(dc, -40, -60, W * 2, H * 2, o.snapshot, 0, 0, W, H, SRCCOPY);
+     SelectClipRgn(dc, nullptr);
+   } },
+  { "StretchBlt at a fraction", [](HDC dc, const Objects& o) {
+     SelectClipRgn(dc, o.lens);
+     StretchBlt(dc, -40, -60, W * 3 / 2, H * 3 / 2, o.snapshot, 0, 0, W, H, SRCCOPY);
+     SelectClipRgn(dc, nullptr);
+   } },
+  { "CreatePen and DeleteObject", [](HDC, const Objects&) { DeleteObject(CreatePen(PS_SOLID, 1, 0xffffff)); } },
+  { "Rectangle outlined, hollow", [](HDC dc, const Objects& o) {
+     HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+     HGDIOBJ pen = SelectObject(dc, o.pen);
+     Rectangle(dc, 30, 40, 150, 200);
+     SelectObject(dc, pen);
+     SelectObject(dc, brush);
+   } },
+  { "FillRect", [](HDC dc, const Objects&) {
+     RECT box { 5, 5, 90, 70 };
+     FillRect(dc, &box, HBRUSH(GetStockObject(WHITE_BRUSH)));
+   } },
+};
+
+// Allocations of 50 more rounds of the call, once it has run twice.
+uint64_t steady_allocations(const Call& call, const std::function<HDC()>& get, const std::function<void(HDC)>& release,
+    const Objects& objects)
 {
-  HRGN old_region = CreateRectRgn(old_lens.left, old_lens.top, old_lens.right + 1, old_lens.bottom + 1);
-  HRGN new_region = CreateRectRgn(lens.left, lens.top, lens.right + 1, lens.bottom + 1);
-  HRGN uncovered = CreateRectRgn(0, 0, 1, 1);
-  CombineRgn(uncovered, old_region, new_region, RGN_DIFF);
-  SelectClipRgn(dc, uncovered);
-  BitBlt(dc, 0, 0, W, H, snapshot, 0, 0, SRCCOPY);
-  SelectClipRgn(dc, nullptr);
-  DeleteObject(old_region);
-  DeleteObject(new_region);
-  DeleteObject(uncovered);
-
-  HRGN lens_region = CreateRectRgn(lens.left, lens.top, lens.right + 1, lens.bottom + 1);
-  SelectClipRgn(dc, lens_region);
-  StretchBlt(dc, -x, -y, W * 2, H * 2, snapshot, 0, 0, W, H, SRCCOPY);
-  SelectClipRgn(dc, nullptr);
-  DeleteObject(lens_region);
-
-  HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
-  HPEN black = CreatePen(PS_SOLID, 1, 0x000000), white = CreatePen(PS_SOLID, 1, 0xffffff);
-  HGDIOBJ old_brush = SelectObject(dc, hollow);
-  HGDIOBJ old_pen = SelectObject(dc, black);
-  Rectangle(dc, lens.left, lens.top, lens.right, lens.bottom);
-  SelectObject(dc, white);
-  Rectangle(dc, lens.left + 2, lens.top + 2, lens.right - 2, lens.bottom - 2);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(white);
-  DeleteObject(black);
-}
-
-// The stylus walks a loop over the screen; returns the allocations of the
-// second and later rounds.
-template <typename GetContext, typename ReleaseContext>
-uint64_t allocations_during_walk(HDC snapshot, GetContext get, ReleaseContext release)
-{
-  uint64_t counted = 0;
-  for (int round = 0; round < 3; ++round) {
-    uint64_t before = testenv::heapAllocations();
-    Lens old_lens = floating_lens(0, 0);
-    for (int step = 0; step < 60; ++step) {
-      int x = 40 + (step * 7) % 160, y = 50 + (step * 11) % 220;
-      Lens lens = floating_lens(x, y);
-      HDC dc = get();
-      update_lens(dc, snapshot, old_lens, lens, x, y);
-      release(dc);
-      old_lens = lens;
-    }
-    if (round > 0)
-      counted += testenv::heapAllocations() - before;
+  for (int warm = 0; warm < 2; ++warm) {
+    HDC dc = get();
+    call.make(dc, objects);
+    release(dc);
   }
-  return counted;
+  uint64_t before = testenv::heapAllocations();
+  for (int round = 0; round < 50; ++round) {
+    HDC dc = get();
+    call.make(dc, objects);
+    release(dc);
+  }
+  return testenv::heapAllocations() - before;
 }
 
 class SteadyState : public testing::TestWithParam<Format> {
 };
 
-TEST_P(SteadyState, LensUpdatesAllocateNothing)
+TEST_P(SteadyState, DrawingCallsAllocateNothingOnceWarm)
 {
   uint64_t before = testenv::heapAllocations();
   ::operator delete(::operator new(8)); // a direct call: never elided
@@ -85,21 +96,28 @@ TEST_P(SteadyState, LensUpdatesAllocateNothing)
   HDC snapshot = CreateCompatibleDC(screen.dc());
   HBITMAP bitmap = CreateCompatibleBitmap(screen.dc(), W, H);
   HGDIOBJ displaced = SelectObject(snapshot, bitmap);
+  Objects objects { snapshot, CreateRectRgn(20, 30, 140, 190), CreateRectRgn(25, 33, 145, 193), CreateRectRgn(0, 0, 1, 1),
+    CreatePen(PS_SOLID, 1, 0x000000) };
+  CombineRgn(objects.uncovered, objects.old_lens, objects.lens, RGN_DIFF);
 
-  // On a memory context standing for the window.
   HDC window_like = CreateCompatibleDC(screen.dc());
   HBITMAP target = CreateCompatibleBitmap(screen.dc(), W, H);
   HGDIOBJ displaced_target = SelectObject(window_like, target);
-  EXPECT_EQ(allocations_during_walk(snapshot, [&] { return window_like; }, [](HDC) { }), 0u);
+  gdi_test::FakeWindows windows;
+  HWND window = windows.add(0, 0, W, H);
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    EXPECT_EQ(steady_allocations(call, [&] { return window_like; }, [](HDC) { }, objects), 0u) << "memory context";
+    EXPECT_EQ(steady_allocations(call, [&] { return GetDC(window); }, [&](HDC dc) { ReleaseDC(window, dc); }, objects),
+        0u)
+        << "window context";
+  }
+
   SelectObject(window_like, displaced_target);
   DeleteDC(window_like);
   DeleteObject(target);
-
-  // On the window itself, through GetDC and ReleaseDC.
-  gdi_test::FakeWindows windows;
-  HWND window = windows.add(0, 0, W, H);
-  EXPECT_EQ(allocations_during_walk(snapshot, [&] { return GetDC(window); }, [&](HDC dc) { ReleaseDC(window, dc); }), 0u);
-
+  for (HGDIOBJ object : { HGDIOBJ(objects.lens), HGDIOBJ(objects.old_lens), HGDIOBJ(objects.uncovered), HGDIOBJ(objects.pen) })
+    DeleteObject(object);
   SelectObject(snapshot, displaced);
   DeleteDC(snapshot);
   DeleteObject(bitmap);

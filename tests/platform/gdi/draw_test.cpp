@@ -1,6 +1,5 @@
 #include "gdi_test_support.h"
 
-#include "platform/gdi/stats.h"
 
 #include <map>
 
@@ -144,58 +143,6 @@ TEST_P(DrawTest, ClipRegionLimitsEveryDrawingCall)
   EXPECT_EQ(canvas.pixel(4, 0), White);
   DeleteObject(left);
   DeleteObject(right);
-}
-
-TEST_P(DrawTest, LensBorderLiesOnTheDocumentedColumnsAndRows)
-{
-  constexpr int W = 240, H = 320, Z = 2;
-  Canvas screen(GetParam(), W, H);
-  // The snapshot, as the program takes it: a pattern never pure black or white.
-  auto pattern = [](int x, int y) { return COLORREF(RGB(40 + x % 100, 60 + y % 120, 90)); };
-  HDC memory = CreateCompatibleDC(screen.dc());
-  HBITMAP bitmap = CreateCompatibleBitmap(screen.dc(), W, H);
-  HGDIOBJ displaced = SelectObject(memory, bitmap);
-  screen.fill(pattern);
-  BitBlt(memory, 0, 0, W, H, screen.dc(), 0, 0, SRCCOPY);
-
-  RECT lens { 40, 70, 159, 229 };
-  HRGN region = CreateRectRgn(lens.left, lens.top, lens.right + 1, lens.bottom + 1);
-  SelectClipRgn(screen.dc(), region);
-  StretchBlt(screen.dc(), -100, -150, W * Z, H * Z, memory, 0, 0, W, H, SRCCOPY);
-  SelectClipRgn(screen.dc(), nullptr);
-  DeleteObject(region);
-
-  HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
-  HPEN black = CreatePen(PS_SOLID, 1, Black), white = CreatePen(PS_SOLID, 1, White);
-  HGDIOBJ old_brush = SelectObject(screen.dc(), hollow);
-  HGDIOBJ old_pen = SelectObject(screen.dc(), black);
-  Rectangle(screen.dc(), lens.left, lens.top, lens.right, lens.bottom);
-  SelectObject(screen.dc(), white);
-  Rectangle(screen.dc(), lens.left + 2, lens.top + 2, lens.right - 2, lens.bottom - 2);
-  SelectObject(screen.dc(), old_pen);
-  SelectObject(screen.dc(), old_brush);
-  EXPECT_TRUE(DeleteObject(white));
-  EXPECT_TRUE(DeleteObject(black));
-
-  // Black on columns 40 and 158 and rows 70 and 228, white on columns 42
-  // and 156 and rows 72 and 226; everything else in the lens (columns 41,
-  // 157 and 159, rows 71, 227 and 229 among it) shows the enlarged image.
-  auto on_outline = [](int x, int y, int left, int top, int right, int bottom) {
-    bool inside = x >= left && x <= right && y >= top && y <= bottom;
-    return inside && (x == left || x == right || y == top || y == bottom);
-  };
-  for (int y = 70; y <= 229; ++y)
-    for (int x = 40; x <= 159; ++x) {
-      COLORREF expected = on_outline(x, y, 40, 70, 158, 228) ? Black
-          : on_outline(x, y, 42, 72, 156, 226)                ? White
-                                                              : screen.stored(pattern((x + 100) / Z, (y + 150) / Z));
-      ASSERT_EQ(screen.pixel(x, y), expected) << x << "," << y;
-    }
-  EXPECT_EQ(screen.pixel(160, 100), screen.stored(pattern(160, 100))); // outside the lens: untouched
-
-  SelectObject(memory, displaced);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DrawTest, testing::ValuesIn(gdi_test::all_formats),

@@ -331,3 +331,29 @@ TEST(TextInterface, MeasuresAsTheApi)
 }
 
 }
+
+namespace {
+
+// Text far off the surface or in rectangles near the ends of the 32-bit
+// range measures and draws without overflowing (the sanitizer build checks).
+TEST(TextExtremes, FarCoordinatesAreHarmless)
+{
+  constexpr int MIN = INT32_MIN, MAX = INT32_MAX;
+  Canvas canvas(Format::Dib32TopDown, 32, 32);
+  gdi_test::clear(canvas, WHITE);
+  const POINT points[] = { { MIN, MIN }, { MAX, MAX }, { MAX - 3, 0 }, { -200, 4 }, { 0, MIN + 5 } };
+  for (POINT p : points)
+    EXPECT_TRUE(ExtTextOutW(canvas.dc(), p.x, p.y, ETO_OPAQUE | ETO_CLIPPED, nullptr, u"Wide", 4, nullptr));
+  const RECT rects[] = { { MIN, MIN, MAX, MAX }, { MAX - 1, 0, MAX, 10 }, { MIN, 0, MIN + 1, MAX }, { 40, 40, 10, 10 } };
+  for (RECT r : rects) {
+    RECT measured = r;
+    DrawTextW(canvas.dc(), u"far\naway words", -1, &measured, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GE(measured.right, measured.left);
+    RECT drawn = r;
+    DrawTextW(canvas.dc(), u"far away", -1, &drawn, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+    drawn = r;
+    DrawTextW(canvas.dc(), u"far away", -1, &drawn, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+}

@@ -1,5 +1,7 @@
 #include "registry_folder.h"
 
+#include "tests/support/allocation_counter.h"
+
 #include <cstring>
 
 namespace {
@@ -241,4 +243,73 @@ TEST_F(RegistryApi, CurrentUserAndClassesRootStayInMemory)
   EXPECT_FALSE(std::filesystem::exists(registry_file()));
 }
 
+}
+
+// An allocation that fails anywhere inside a registry call makes the call
+// return ERROR_NOT_ENOUGH_MEMORY, never throw; the next call succeeds.
+TEST_F(RegistryApi, AFailedAllocationFailsTheCallWithoutAThrow)
+{
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  const std::u16string old_text = u"the value before";
+  ASSERT_EQ(RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_text.c_str()),
+                DWORD((old_text.size() + 1) * 2)),
+      ERROR_SUCCESS);
+  auto read_text = [&] {
+    char16_t buffer[64] = {};
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+    return std::u16string(buffer);
+  };
+
+  const std::u16string new_text = u"the value after the change";
+  bool completed = false;
+  int refused = 0;
+  for (uint64_t failing = 0; !completed; ++failing) {
+    ASSERT_LT(failing, 10000u);
+    LONG status = 0;
+    bool failed = false;
+    {
+      testenv::FailingAllocation failure(failing);
+      status = RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(new_text.c_str()),
+          DWORD((new_text.size() + 1) * 2));
+      failed = failure.failed();
+    }
+    completed = !failed;
+    if (status == ERROR_SUCCESS) {
+      EXPECT_EQ(read_text(), new_text) << "allocation " << failing;
+      break;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(status, LONG(ERROR_NOT_ENOUGH_MEMORY)) << "allocation " << failing;
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_NE(file_text().find("\"Text\"=\"the value after the change\""), std::string::npos) << file_text();
+
+  // Opening a key fails the same way and hands back no handle.
+  for (uint64_t failing = 0;; ++failing) {
+    ASSERT_LT(failing, 10000u);
+    HKEY opened = HKEY(uintptr_t(1));
+    LONG status = 0;
+    bool failed = false;
+    {
+      testenv::FailingAllocation failure(failing);
+      status = RegCreateKeyExW(key, u"Below", 0, nullptr, 0, 0, nullptr, &opened, nullptr);
+      failed = failure.failed();
+    }
+    if (!failed) {
+      EXPECT_EQ(status, ERROR_SUCCESS);
+      RegCloseKey(opened);
+      break;
+    }
+    if (status == ERROR_SUCCESS) {
+      RegCloseKey(opened);
+      break;
+    }
+    EXPECT_EQ(status, LONG(ERROR_NOT_ENOUGH_MEMORY)) << "allocation " << failing;
+    EXPECT_EQ(opened, HKEY(NULL)) << "allocation " << failing;
+  }
+  RegCloseKey(key);
 }

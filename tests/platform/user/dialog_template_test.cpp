@@ -110,6 +110,8 @@ END
   EXPECT_EQ(dialog.class_name.text, u"MyDialogClass");
   EXPECT_EQ(dialog.title, u"Extended");
   EXPECT_EQ(dialog.point_size, 9);
+  EXPECT_EQ(dialog.font_weight, 700);
+  EXPECT_EQ(dialog.font_italic, 1);
   EXPECT_EQ(dialog.font_face, u"System");
   ASSERT_EQ(dialog.items.size(), 1u);
   EXPECT_EQ(dialog.items[0].id, 70000u); // extended items have 32-bit identifiers
@@ -183,6 +185,21 @@ TEST(DialogTemplate, EveryShortenedTemplateIsRefused)
     }
   }
   EXPECT_FALSE(user::parse_dialog_template(nullptr, 100));
+}
+
+// What the platform writes for the dialogs it makes in code is what the
+// resource compiler writes, byte for byte (up to the compiler's padding).
+TEST(DialogTemplate, WrittenAsTheCompilerWritesIt)
+{
+  for (const char* script : { PLAIN, "1 DIALOGEX 0, 0, 9, 9\nSTYLE 0x40\nCAPTION \"x\"\nFONT 8, \"S\"\nBEGIN\n"
+                                     "LTEXT \"t\", 1, 0, 0, 5, 5\nPUSHBUTTON \"b\", 70000, 1, 1, 5, 5\nEND\n" }) {
+    std::vector<uint8_t> compiled = dialogBytes(script);
+    std::vector<uint8_t> written = user::write_dialog_template(parsed(compiled));
+    ASSERT_LE(written.size(), compiled.size());
+    EXPECT_EQ(written, std::vector<uint8_t>(compiled.begin(), compiled.begin() + std::ptrdiff_t(written.size())));
+    for (size_t i = written.size(); i < compiled.size(); ++i)
+      EXPECT_EQ(compiled[i], 0) << i;
+  }
 }
 
 }

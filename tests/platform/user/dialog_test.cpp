@@ -147,21 +147,24 @@ TEST_F(DialogTest, DialogPositionAndUnitsFollowOwnerAndFont)
       return FALSE;
     RECT rect {};
     GetWindowRect(dialog, &rect);
-    // 4 and 2 dialog units from the owner's corner (0, 26), 100 x 60 units.
-    EXPECT_EQ(rect.left, 4 * units.x / 4);
-    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8);
-    EXPECT_EQ(rect.right, 104 * units.x / 4);
-    EXPECT_EQ(rect.bottom, 26 + 62 * units.y / 8);
-    RECT mapped { 4, 8, 40, 17 };
+    // 4 and 2 dialog units from the owner's corner (0, 26), 100 x 60 units,
+    // each rounded to the nearest pixel.
+    auto x = [&](int du) { return (du * units.x + 2) / 4; };
+    auto y = [&](int du) { return (du * units.y + 4) / 8; };
+    EXPECT_EQ(rect.left, x(4));
+    EXPECT_EQ(rect.top, 26 + y(2));
+    EXPECT_EQ(rect.right, x(104));
+    EXPECT_EQ(rect.bottom, 26 + y(62));
+    RECT mapped { 4, 8, 41, 17 };
     EXPECT_TRUE(MapDialogRect(dialog, &mapped));
     EXPECT_EQ(mapped.left, units.x);
     EXPECT_EQ(mapped.top, units.y);
-    EXPECT_EQ(mapped.right, 10 * units.x);
-    EXPECT_EQ(mapped.bottom, 17 * units.y / 8);
+    EXPECT_EQ(mapped.right, x(41));
+    EXPECT_EQ(mapped.bottom, y(17));
     HWND item = GetDlgItem(dialog, 13);
     EXPECT_EQ(GetDlgCtrlID(item), 13);
     GetWindowRect(item, &rect);
-    EXPECT_EQ(rect.top, 26 + 2 * units.y / 8 + 30 * units.y / 8);
+    EXPECT_EQ(rect.top, 26 + y(2) + y(30));
     EndDialog(dialog, 5);
     return FALSE; // no default focus
   };
@@ -241,6 +244,45 @@ TEST_F(DialogTest, TemplatesByHandleAndBadTemplates)
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+// A modal dialog destroyed without EndDialog, in WM_INITDIALOG or later,
+// ends its loop with -1 and the owner is enabled again.
+TEST_F(DialogTest, DestroyedDialogGivesTheOwnerBack)
+{
+  for (bool at_init : { true, false }) {
+    SCOPED_TRACE(at_init);
+    handlers()[1] = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+      if (message == WM_INITDIALOG && at_init)
+        DestroyWindow(dialog);
+      else if (message == WM_INITDIALOG)
+        PostMessageW(dialog, WM_USER, 0, 0);
+      else if (message == WM_USER)
+        DestroyWindow(dialog);
+      return FALSE;
+    };
+    EXPECT_EQ(run(1, owner), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+}
+
+// A window of the dialog class that the dialog manager did not make is no
+// dialog, whatever its creation parameter holds.
+TEST_F(DialogTest, WindowOfTheDialogClassMadeElsewhereIsNoDialog)
+{
+  handlers()[1] = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG)
+      EndDialog(dialog, 0);
+    return FALSE;
+  };
+  run(1, owner); // the class exists from now on
+  int unrelated = 0;
+  HWND window = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &unrelated);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(EndDialog(window, 1));
+  RECT rect { 0, 0, 4, 8 };
+  EXPECT_FALSE(MapDialogRect(window, &rect));
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
 class DialogKeys : public DialogTest {
 protected:
   void SetUp() override
@@ -285,6 +327,44 @@ TEST_F(DialogKeys, TabVisitsEnabledVisibleTabStopsInCreationOrder)
   EXPECT_EQ(focused_id(), 13);
   user::inject_key(VK_SHIFT, false);
   EXPECT_TRUE(commands.empty());
+}
+
+// Groups: 10 starts one that holds 10 to 14 (12 disabled, 14 hidden); the
+// arrows step within it and wrap, over what cannot take the focus.
+TEST_F(DialogKeys, ArrowsStepWithinTheGroup)
+{
+  SetWindowLongW(GetDlgItem(dialog, 10), GWL_STYLE, GetWindowLongW(GetDlgItem(dialog, 10), GWL_STYLE) | WS_GROUP);
+  EXPECT_EQ(focused_id(), 10);
+  const std::pair<UINT, int> steps[] = { { VK_DOWN, 11 }, { VK_RIGHT, 13 }, { VK_DOWN, 10 }, { VK_UP, 13 },
+    { VK_LEFT, 11 } };
+  for (auto [key, id] : steps) {
+    press(key);
+    EXPECT_EQ(focused_id(), id);
+  }
+  // A new group at 13 splits them.
+  SetWindowLongW(GetDlgItem(dialog, 13), GWL_STYLE, GetWindowLongW(GetDlgItem(dialog, 13), GWL_STYLE) | WS_GROUP);
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 11), FALSE), GetDlgItem(dialog, 10));
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 13), FALSE), GetDlgItem(dialog, 13));
+  EXPECT_TRUE(commands.empty());
+}
+
+// A child dialog (a page) lies in its parent's coordinates.
+TEST_F(DialogTest, ChildDialogLiesInItsParent)
+{
+  HINSTANCE pages = testenv::resourceModule("1 DIALOG 4, 8, 40, 16\nSTYLE 0x40000040\nFONT 8, \"System\"\nBEGIN\nEND\n");
+  HRSRC found = FindResourceW(pages, MAKEINTRESOURCEW(1), RT_DIALOG);
+  HWND page = CreateDialogIndirectParamW(pages, static_cast<LPCDLGTEMPLATEW>(LoadResource(pages, found)), owner,
+      scripted_procedure, 99);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(GetParent(page), owner);
+  RECT rect { 4, 8, 44, 24 };
+  MapDialogRect(page, &rect);
+  RECT placed {};
+  GetWindowRect(page, &placed);
+  EXPECT_EQ(placed.left, rect.left);      // the owner is at (0, 26)
+  EXPECT_EQ(placed.top, 26 + rect.top);
+  EXPECT_EQ(placed.right - placed.left, rect.right - rect.left);
+  DestroyWindow(page);
 }
 
 TEST_F(DialogKeys, EscapeCancelsEnterPressesOnlyADefaultButton)

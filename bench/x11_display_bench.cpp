@@ -1,0 +1,359 @@
+// The X11 display in desktop mode on an Xvfb of its own (depth 24): from a
+// pointer motion injected with XTest to the moment the server has the new
+// lens (the display's round trip after its put), against the same run's
+// cost of one full-screen shared-memory put, the bound of a naive present.
+// The lens is the default floating one, half the screen each way at zoom 2,
+// stretched by pixman nearest (the platform's own stretch is measured in
+// stretch_bench); each update writes the new lens and the strips of the old
+// one it uncovers, as the program does. Also: bytes pushed per byte
+// written, launch to the first full-screen frame, resident memory, and a
+// burst of 1,000 motions.
+#include "platform/device/x11/x11_display.h"
+#include "support/ratio_reporter.h"
+#include "tests/support/xvfb.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace device;
+using namespace device::x11;
+using Clock = std::chrono::steady_clock;
+
+struct Screen {
+  int width, height;
+};
+const Screen screens[] = { { 1920, 1080 }, { 3840, 2160 } };
+constexpr int MOTIONS = 2000;
+constexpr int BURST = 1000;
+
+std::string name_of(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+std::string key(const char* kind, const Screen& s) { return std::string(kind).append("/").append(name_of(s)); }
+
+testenv::Xvfb& server_for(const Screen& s)
+{
+  static std::map<std::string, std::unique_ptr<testenv::Xvfb>> servers;
+  auto& server = servers[name_of(s)];
+  if (!server)
+    server = std::make_unique<testenv::Xvfb>(name_of(s) + "x24");
+  return *server;
+}
+
+// The figures each run leaves for the summary.
+struct Figures {
+  double median_us { 0 }, p99_us { 0 }, bytes_ratio { 0 }, launch_ms { 0 }, rss_mb { 0 }, rss_budget_mb { 0 };
+  int burst_updates { 0 };
+  bool burst_at_last { false };
+};
+std::map<std::string, Figures>& figures()
+{
+  static std::map<std::string, Figures> all;
+  return all;
+}
+
+struct Collector : InputSink {
+  std::vector<InputEvent> events;
+  void deliver(const InputEvent& event) override { events.push_back(event); }
+};
+
+// The program's state: the desktop display, its full-screen window, the
+// snapshot, the lens.
+struct Magnifier {
+  std::unique_ptr<X11Display> display;
+  std::vector<uint32_t> snapshot;
+  pixman_image_t* source { nullptr };
+  pixman_image_t* target { nullptr };
+  ScreenRect lens {};
+
+  explicit Magnifier(const std::string& name)
+  {
+    OpenError error;
+    X11Options options;
+    options.mode = Mode::Desktop;
+    options.display_name = name;
+    display = X11Display::open(options, error);
+    if (!display)
+      return;
+    Framebuffer& fb = display->framebuffer();
+    snapshot.resize(size_t(fb.width) * size_t(fb.height));
+    for (int y = 0; y < fb.height; ++y)
+      std::memcpy(&snapshot[size_t(y) * size_t(fb.width)], fb.pixels + size_t(y) * size_t(fb.stride), size_t(fb.width) * 4);
+    source = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, snapshot.data(), fb.width * 4);
+    target = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, reinterpret_cast<uint32_t*>(fb.pixels), fb.stride);
+    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    display->window_changed({ 1, u"Vitrelo", u"Vitrelo", { 0, 0, fb.width, fb.height }, true });
+    ScreenRect all[] = { { 0, 0, fb.width, fb.height } };
+    display->present(all);
+  }
+  ~Magnifier()
+  {
+    if (source)
+      pixman_image_unref(source);
+    if (target)
+      pixman_image_unref(target);
+  }
+
+  void restore(ScreenRect r)
+  {
+    Framebuffer& fb = display->framebuffer();
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memcpy(fb.pixels + size_t(y) * size_t(fb.stride) + size_t(r.left) * 4, &snapshot[size_t(y) * size_t(fb.width) + size_t(r.left)],
+          size_t(r.right - r.left) * 4);
+  }
+
+  // The lens at (x, y): what the old lens uncovers goes back to the
+  // snapshot, the new lens shows the snapshot around the point at zoom 2.
+  void update(int x, int y)
+  {
+    Framebuffer& fb = display->framebuffer();
+    int w = fb.width / 2, h = fb.height / 2;
+    ScreenRect next { std::clamp(x - w / 2, 0, fb.width - w), std::clamp(y - h / 2, 0, fb.height - h), 0, 0 };
+    next.right = next.left + w;
+    next.bottom = next.top + h;
+    std::vector<ScreenRect> written;
+    if (!lens.empty()) {
+      ScreenRect strips[] = { { lens.left, lens.top, lens.right, std::min(lens.bottom, next.top) },
+        { lens.left, std::max(lens.top, next.bottom), lens.right, lens.bottom },
+        { lens.left, std::max(lens.top, next.top), std::min(lens.right, next.left), std::min(lens.bottom, next.bottom) },
+        { std::max(lens.left, next.right), std::max(lens.top, next.top), lens.right, std::min(lens.bottom, next.bottom) } };
+      for (ScreenRect strip : strips)
+        if (!strip.empty()) {
+          restore(strip);
+          written.push_back(strip);
+        }
+    }
+    pixman_transform_t zoom;
+    pixman_transform_init_scale(&zoom, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(source, &zoom);
+    int from_x = std::clamp(x - w / 4, 0, fb.width - w / 2), from_y = std::clamp(y - h / 4, 0, fb.height - h / 2);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, from_x * 2, from_y * 2, 0, 0, next.left, next.top, w, h);
+    written.push_back(next);
+    lens = next;
+    display->present(written);
+  }
+};
+
+struct Injector {
+  xcb_connection_t* c;
+  xcb_window_t root;
+  explicit Injector(const std::string& name)
+      : c(xcb_connect(name.c_str(), nullptr))
+      , root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root)
+  {
+  }
+  ~Injector() { xcb_disconnect(c); }
+  void motion(int x, int y) { xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x), int16_t(y), 0); }
+  void button(bool down) { xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0); }
+  void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+};
+
+// Waits until the display has delivered a motion; its last position.
+std::optional<InputEvent> next_motion(X11Display& display, int& batches)
+{
+  Collector sink;
+  Milliseconds until = display.now_ms() + 2000;
+  while (display.now_ms() < until) {
+    if (display.wait_for_input(until, sink) != WaitResult::InputDelivered)
+      return std::nullopt;
+    ++batches;
+    for (auto e = sink.events.rbegin(); e != sink.events.rend(); ++e)
+      if (e->kind == InputKind::StylusMove)
+        return *e;
+  }
+  return std::nullopt;
+}
+
+void full_put(benchmark::State& state, Screen s)
+{
+  Magnifier magnifier(server_for(s).display());
+  if (!magnifier.display) {
+    state.SkipWithError("no display");
+    return;
+  }
+  ScreenRect all[] = { { 0, 0, s.width, s.height } };
+  for (auto _ : state)
+    magnifier.display->present(all);
+}
+
+void motion_to_lens(benchmark::State& state, Screen s)
+{
+  const std::string& name = server_for(s).display();
+  Magnifier magnifier(name);
+  Injector injector(name);
+  if (!magnifier.display) {
+    state.SkipWithError("no display");
+    return;
+  }
+  injector.motion(s.width / 2, s.height / 2);
+  injector.button(true);
+  injector.sync();
+  Collector sink;
+  magnifier.display->wait_for_input(magnifier.display->now_ms() + 1000, sink);
+  magnifier.update(s.width / 2, s.height / 2);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    samples.clear();
+    PresentStats before = magnifier.display->stats();
+    auto total = Clock::duration::zero();
+    for (int i = 0; i < MOTIONS; ++i) {
+      int x = s.width / 4 + (i * 37) % (s.width / 2), y = s.height / 4 + (i * 23) % (s.height / 2);
+      auto start = Clock::now();
+      injector.motion(x, y);
+      xcb_flush(injector.c);
+      int batches = 0;
+      std::optional<InputEvent> motion = next_motion(*magnifier.display, batches);
+      if (!motion)
+        break;
+      magnifier.update(motion->x, motion->y);
+      auto took = Clock::now() - start;
+      total += took;
+      samples.push_back(std::chrono::duration<double, std::micro>(took).count());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(total).count() / double(std::max<size_t>(1, samples.size())));
+    PresentStats after = magnifier.display->stats();
+    Figures& f = figures()[name_of(s)];
+    f.bytes_ratio = double(after.bytes_pushed - before.bytes_pushed) / double(std::max<uint64_t>(1, after.bytes_written - before.bytes_written));
+  }
+  injector.button(false);
+  injector.sync();
+  if (samples.size() < size_t(MOTIONS)) {
+    state.SkipWithError("motions went missing");
+    return;
+  }
+  std::sort(samples.begin(), samples.end());
+  Figures& f = figures()[name_of(s)];
+  f.median_us = samples[samples.size() / 2];
+  f.p99_us = samples[samples.size() * 99 / 100];
+  state.counters["median_us"] = f.median_us;
+  state.counters["p99_us"] = f.p99_us;
+  state.counters["pushed_per_written"] = f.bytes_ratio;
+}
+
+double resident_mb()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// Opening the display, reading the desktop, the full-screen window and its
+// first full frame on the server.
+void launch(benchmark::State& state, Screen s)
+{
+  const std::string& name = server_for(s).display();
+  for (auto _ : state) {
+    double resident_before = resident_mb();
+    auto start = Clock::now();
+    Magnifier magnifier(name);
+    auto took = Clock::now() - start;
+    if (!magnifier.display) {
+      state.SkipWithError("no display");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    Figures& f = figures()[name_of(s)];
+    f.launch_ms = std::chrono::duration<double, std::milli>(took).count();
+    double screen_mb = double(s.width) * double(s.height) * 4 / (1024.0 * 1024.0);
+    f.rss_mb = resident_mb() - resident_before;
+    f.rss_budget_mb = 1.25 * screen_mb + screen_mb;
+    state.counters["resident_mb"] = f.rss_mb;
+  }
+}
+
+// 1,000 motions sent at once: the display hands the program the last one.
+void burst(benchmark::State& state, Screen s)
+{
+  const std::string& name = server_for(s).display();
+  Magnifier magnifier(name);
+  Injector injector(name);
+  if (!magnifier.display) {
+    state.SkipWithError("no display");
+    return;
+  }
+  for (auto _ : state) {
+    injector.motion(10, 10);
+    injector.button(true);
+    injector.sync();
+    Collector sink;
+    magnifier.display->wait_for_input(magnifier.display->now_ms() + 1000, sink);
+    auto start = Clock::now();
+    for (int i = 0; i < BURST; ++i)
+      injector.motion(11 + i % (s.width - 20), 11 + i % (s.height - 20));
+    injector.sync();
+    int last_x = 11 + (BURST - 1) % (s.width - 20), last_y = 11 + (BURST - 1) % (s.height - 20);
+    int updates = 0;
+    bool at_last = false;
+    // The display reads what has arrived in one go; a burst that arrives
+    // while the program draws takes one more update.
+    while (!at_last && updates < BURST) {
+      int batches = 0;
+      std::optional<InputEvent> motion = next_motion(*magnifier.display, batches);
+      if (!motion)
+        break;
+      magnifier.update(motion->x, motion->y);
+      ++updates;
+      at_last = motion->x == last_x && motion->y == last_y;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    injector.button(false);
+    injector.sync();
+    magnifier.display->wait_for_input(magnifier.display->now_ms() + 50, sink);
+    Figures& f = figures()[name_of(s)];
+    f.burst_updates = updates;
+    f.burst_at_last = at_last;
+    state.counters["updates"] = updates;
+  }
+}
+
+void register_all()
+{
+  for (const Screen& s : screens) {
+    // Launch first: the memory it holds is then the process's first.
+    benchmark::RegisterBenchmark(key("launch", s).c_str(), launch, s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(key("full_put", s).c_str(), full_put, s)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(key("motion_to_lens", s).c_str(), motion_to_lens, s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(key("burst", s).c_str(), burst, s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+  }
+}
+
+void print_summary(const bench::RatioReporter& reporter)
+{
+  std::printf("\n%-10s %10s %10s %12s %10s %10s %12s %14s %8s\n", "screen", "median us", "p99 us", "put full us", "p99/put", "pushed/wr", "launch ms",
+      "resident MB", "burst");
+  for (const Screen& s : screens) {
+    const Figures& f = figures()[name_of(s)];
+    double put_us = reporter.nanoseconds(key("full_put", s)) / 1000.0;
+    std::printf("%-10s %10.0f %10.0f %12.0f %10.2f %10.3f %12.1f %6.1f/%-7.1f %3d%s\n", name_of(s).c_str(), f.median_us, f.p99_us, put_us,
+        put_us > 0 ? f.p99_us / put_us : 0.0, f.bytes_ratio, f.launch_ms, f.rss_mb, f.rss_budget_mb, f.burst_updates, f.burst_at_last ? " at last" : " short");
+  }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+  if (!testenv::Xvfb::installed()) {
+    std::fprintf(stderr, "x11_display_bench: Xvfb is not installed (scripts/setup.sh installs it)\n");
+    return 1;
+  }
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  print_summary(bench::run_with_ratios());
+  return 0;
+}

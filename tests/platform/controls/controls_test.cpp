@@ -1,0 +1,243 @@
+// The controls as windows: typing into an edit control, selecting with the
+// stylus, scrolling, and pressing buttons, each through its messages.
+#include "platform/controls/controls.h"
+#include "platform/win32.h"
+#include "tests/platform/user/user_fixture.h"
+#include "tests/support/program_env.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <string>
+
+namespace {
+
+using usertest::UserTest;
+
+class ControlsTest : public UserTest {
+protected:
+  void SetUp() override
+  {
+    UserTest::SetUp();
+    controls::register_classes();
+    parent = make_window({ 0, 0, 240, 320 });
+    SetForegroundWindow(parent);
+    settle();
+  }
+
+  HWND control(const WCHAR* class_name, DWORD style, int width = 100, const WCHAR* text = u"")
+  {
+    HWND made = CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, 20, parent,
+        reinterpret_cast<HMENU>(intptr_t(42)), nullptr, nullptr);
+    settle();
+    return made;
+  }
+
+  std::vector<WORD> notifications()
+  {
+    std::vector<WORD> codes;
+    for (const usertest::Logged& entry : usertest::message_log())
+      if (entry.hwnd == parent && entry.message == WM_COMMAND && LOWORD(entry.wparam) == 42)
+        codes.push_back(HIWORD(entry.wparam));
+    return codes;
+  }
+
+  static std::u16string text_of(HWND window)
+  {
+    WCHAR buffer[512] {};
+    SendMessageW(window, WM_GETTEXT, 512, LPARAM(buffer));
+    return buffer;
+  }
+
+  static void type(HWND window, const std::u16string& text)
+  {
+    for (char16_t ch : text)
+      SendMessageW(window, WM_CHAR, ch, 0);
+  }
+
+  static DWORD selection(HWND window) { return DWORD(SendMessageW(window, EM_GETSEL, 0, 0)); }
+
+  HWND parent { nullptr };
+};
+
+TEST_F(ControlsTest, EditTypingBackspaceDeleteAndText)
+{
+  HWND edit = control(u"EDIT", ES_AUTOHSCROLL);
+  SetFocus(edit);
+  settle();
+  type(edit, u"shot");
+  EXPECT_EQ(text_of(edit), u"shot");
+  SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(text_of(edit), u"sho");
+  SendMessageW(edit, WM_KEYDOWN, VK_HOME, 0);
+  SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(text_of(edit), u"ho");
+  SendMessageW(edit, WM_CHAR, 0x01, 0); // a control character types nothing
+  EXPECT_EQ(text_of(edit), u"ho");
+  EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 2);
+  EXPECT_TRUE(SendMessageW(edit, WM_SETTEXT, 0, LPARAM(u"new text")));
+  EXPECT_EQ(text_of(edit), u"new text");
+  EXPECT_EQ(selection(edit), DWORD(MAKELONG(0, 0)));
+  // A short buffer gets what fits, terminated.
+  WCHAR small[4] {};
+  EXPECT_EQ(SendMessageW(edit, WM_GETTEXT, 4, LPARAM(small)), 3);
+  EXPECT_EQ(std::u16string(small), u"new");
+  // Every change was reported: 4 letters, Backspace, Delete, WM_SETTEXT.
+  std::vector<WORD> codes = notifications();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), WORD(EN_CHANGE)), 7);
+}
+
+// Without ES_AUTOHSCROLL the text stops at the control's edge; with it the
+// text scrolls and everything typed is kept.
+TEST_F(ControlsTest, EditScrollsOnlyWithAutoHScroll)
+{
+  std::u16string many(60, u'W');
+  HWND fixed = control(u"EDIT", 0, 60);
+  type(fixed, many);
+  std::u16string kept = text_of(fixed);
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), many.size());
+  HWND scrolling = control(u"EDIT", ES_AUTOHSCROLL, 60);
+  type(scrolling, many);
+  EXPECT_EQ(text_of(scrolling), many);
+}
+
+TEST_F(ControlsTest, EditSelectionByTheStylus)
+{
+  HWND edit = control(u"EDIT", ES_AUTOHSCROLL, 200, u"one two three");
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(GetCapture(), edit);
+  SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(199, 10));
+  SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(199, 10));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(selection(edit), DWORD(MAKELONG(0, 13)));
+  type(edit, u"x"); // typing replaces the selection
+  EXPECT_EQ(text_of(edit), u"x");
+  // A tap puts the caret and selects nothing.
+  SendMessageW(edit, WM_SETTEXT, 0, LPARAM(u"abc"));
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(199, 10));
+  SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(199, 10));
+  EXPECT_EQ(selection(edit), DWORD(MAKELONG(3, 3)));
+  EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+}
+
+// A press that leaves the button before the lift is no click; coming back
+// before the lift is one; so is the space bar.
+TEST_F(ControlsTest, ButtonClicksOnlyWhenReleasedOnIt)
+{
+  HWND button = control(u"BUTTON", BS_PUSHBUTTON, 60, u"Save");
+  struct Path {
+    const char* name;
+    std::vector<std::pair<UINT, POINT>> steps;
+    size_t clicks;
+  };
+  const Path paths[] = {
+    { "tap", { { WM_LBUTTONDOWN, { 5, 5 } }, { WM_LBUTTONUP, { 5, 5 } } }, 1 },
+    { "slide off", { { WM_LBUTTONDOWN, { 5, 5 } }, { WM_MOUSEMOVE, { 80, 5 } }, { WM_LBUTTONUP, { 80, 5 } } }, 0 },
+    { "off and back",
+        { { WM_LBUTTONDOWN, { 5, 5 } }, { WM_MOUSEMOVE, { 80, 5 } }, { WM_MOUSEMOVE, { 6, 6 } },
+            { WM_LBUTTONUP, { 6, 6 } } },
+        1 },
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    usertest::message_log().clear();
+    for (auto [message, point] : path.steps)
+      SendMessageW(button, message, 0, MAKELPARAM(point.x, point.y));
+    EXPECT_EQ(notifications().size(), path.clicks);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  }
+  usertest::message_log().clear();
+  SendMessageW(button, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  SendMessageW(button, WM_KEYUP, VK_SPACE, 0);
+  EXPECT_EQ(notifications(), (std::vector<WORD> { BN_CLICKED }));
+  EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+  EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
+// While pressed the button is drawn inverted.
+TEST_F(ControlsTest, PressedButtonLooksPressed)
+{
+  HWND button = control(u"BUTTON", BS_PUSHBUTTON, 60, u"");
+  HDC screen = GetDC(nullptr);
+  COLORREF idle = GetPixel(screen, 40, 20);
+  SendMessageW(button, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  UpdateWindow(button);
+  COLORREF pressed = GetPixel(screen, 40, 20);
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  UpdateWindow(button);
+  COLORREF after = GetPixel(screen, 40, 20);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(idle, RGB(255, 255, 255));
+  EXPECT_EQ(pressed, RGB(0, 0, 0));
+  EXPECT_EQ(after, idle);
+}
+
+}
+
+namespace {
+
+// The columns of a window that hold ink (any pixel that is not white).
+std::pair<int, int> ink_columns(HWND window)
+{
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  HDC screen = GetDC(nullptr);
+  int first = INT32_MAX, last = -1;
+  for (int x = rect.left; x < rect.right; ++x)
+    for (int y = rect.top; y < rect.bottom; ++y)
+      if (GetPixel(screen, x, y) != RGB(255, 255, 255)) {
+        first = std::min(first, x - int(rect.left));
+        last = std::max(last, x - int(rect.left));
+      }
+  ReleaseDC(nullptr, screen);
+  return { first, last };
+}
+
+TEST_F(ControlsTest, StaticTextAlignsAndShowsPrefixesAsAsked)
+{
+  HWND left = control(u"STATIC", SS_LEFT, 200, u"A&B");
+  HWND plain = control(u"STATIC", SS_LEFT | SS_NOPREFIX, 200, u"A&B");
+  HWND centred = control(u"STATIC", SS_CENTER | SS_NOPREFIX, 200, u"A&B");
+  for (HWND window : { left, plain, centred }) {
+    ShowWindow(window, SW_HIDE);
+    settle();
+  }
+  auto measure = [&](HWND window) {
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    std::pair<int, int> ink = ink_columns(window);
+    ShowWindow(window, SW_HIDE);
+    settle();
+    return ink;
+  };
+  std::pair<int, int> with_prefix = measure(left), without = measure(plain), middle = measure(centred);
+  EXPECT_LT(with_prefix.first, 3);
+  // "&" is drawn only with SS_NOPREFIX; without it, it underlines the B.
+  EXPECT_GT(without.second - without.first, with_prefix.second - with_prefix.first);
+  // Centred: the same margin on both sides, give or take a pixel.
+  EXPECT_LE(std::abs(middle.first - (199 - middle.second)), 1);
+}
+
+TEST_F(ControlsTest, StaticIconTakesTheIconsSize)
+{
+  HINSTANCE program = testenv::programInstance();
+  const WCHAR name[] = { 0xFFFF, 101, 0 };
+  HWND icon = CreateWindowExW(0, u"STATIC", name, WS_CHILD | WS_VISIBLE | SS_ICON, 5, 5, 20, 20, parent, nullptr,
+      program, nullptr);
+  settle();
+  RECT rect {};
+  GetWindowRect(icon, &rect);
+  EXPECT_EQ(rect.right - rect.left, 32);
+  EXPECT_EQ(rect.bottom - rect.top, 32);
+  EXPECT_TRUE(SendMessageW(icon, STM_GETICON, 0, 0));
+  EXPECT_EQ(SendMessageW(icon, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+  std::pair<int, int> ink = ink_columns(icon);
+  EXPECT_LT(ink.first, ink.second); // drawn
+}
+
+}

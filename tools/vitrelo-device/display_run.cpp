@@ -1,0 +1,82 @@
+#include "tools/vitrelo-device/display_run.h"
+
+#include "app/app_state.h"
+#include "lens/lens_state.h"
+#include "lens/snapshot.h"
+#include "settings/settings.h"
+
+#include "platform/device/x11/x11_display.h"
+#include "platform/root/root.h"
+#include "platform/shell/button_keys.h"
+#include "platform/user/input.h"
+#include "tools/vitrelo-device/program_runs.h"
+
+#include <cstdio>
+
+namespace device_tool {
+namespace {
+
+// On the device each run is a new process; here the program runs again in
+// this one, so its records start as a new process's do: zeroed.
+void start_as_new_process()
+{
+  AppState = {};
+  Snapshot = {};
+  LensState = {};
+  LensSettings = {};
+}
+
+}
+
+int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
+{
+  device::x11::X11Options window;
+  window.width = options.device.width;
+  window.height = options.device.height;
+  window.format = options.device.format;
+  window.scale = options.scale.value_or(1);
+  device::x11::OpenError error;
+  std::unique_ptr<device::x11::X11Display> display = device::x11::X11Display::open(window, error);
+  if (!display) {
+    std::fprintf(stderr, "%s\n", error.message.c_str());
+    return error.exit_code;
+  }
+  device::x11::X11Display& shown = *display;
+  int pressed = 0;
+  shown.set_button_handler([&pressed](int button) { pressed = button; });
+  platform::configure(options.device, std::move(display));
+  shell::create_default_button_keys();
+
+  std::u16string path = program_path(program);
+  std::optional<std::u16string> arguments = u""; // the program starts at once
+  while (!device::input_ended()) {
+    if (arguments) {
+      start_as_new_process();
+      log.program_started(path, *arguments, Instance::First);
+      int exit_code = run_program(program, *arguments);
+      log.program_exited(path, exit_code, Instance::First);
+      log.flush();
+      arguments.reset();
+      pressed = 0; // pressed while it ran: it was running already
+      continue;
+    }
+    user::dispatch_pending();
+    if (device::wait_for_input(std::nullopt) == device::WaitResult::Exhausted)
+      break;
+    if (pressed) {
+      std::optional<std::u16string> command = shell::button_command(pressed);
+      if (command)
+        arguments = shell::arguments_if_runs(*command, path);
+      log.button_pressed(pressed, command.value_or(u""),
+          !command ? ButtonOutcome::NoCommand : arguments ? ButtonOutcome::StartsProgram : ButtonOutcome::UnknownProgram);
+      pressed = 0;
+    }
+  }
+  if (shown.display_lost()) {
+    std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
+    return device::x11::EXIT_DISPLAY_LOST;
+  }
+  return 0;
+}
+
+}
