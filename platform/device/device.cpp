@@ -3,10 +3,9 @@
 #include "platform/device/device.h"
 
 #include "platform/device/headless_display.h"
-
-#include <algorithm>
 #include "platform/device/help_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>

@@ -1,5 +1,6 @@
 // Fonts, text colours and the text calls: ExtTextOutW, DrawTextW and the
 // measuring calls.
+#include "platform/core/api_calls.h"
 #include "platform/gdi/api_support.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"
@@ -136,6 +137,7 @@ int draw_text_lines(DeviceContext& dc, Face& face, std::u16string_view text, REC
 
 HFONT CreateFontIndirectW(const LOGFONTW* description)
 {
+  platform::count_api_call<"CreateFontIndirectW">();
   if (!description)
     return refuse<HFONT>(nullptr, ERROR_INVALID_PARAMETER);
   return guarded<HFONT>(nullptr, [&] {
@@ -152,26 +154,31 @@ HFONT CreateFontIndirectW(const LOGFONTW* description)
 
 COLORREF SetTextColor(HDC dc, COLORREF colour)
 {
+  platform::count_api_call<"SetTextColor">();
   return change_colour(dc, [&](DeviceContext& c) { return std::exchange(c.text_colour, colour & 0xffffff); });
 }
 
 COLORREF GetTextColor(HDC dc)
 {
+  platform::count_api_call<"GetTextColor">();
   return change_colour(dc, [](DeviceContext& c) { return c.text_colour; });
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour)
 {
+  platform::count_api_call<"SetBkColor">();
   return change_colour(dc, [&](DeviceContext& c) { return std::exchange(c.background_colour, colour & 0xffffff); });
 }
 
 COLORREF GetBkColor(HDC dc)
 {
+  platform::count_api_call<"GetBkColor">();
   return change_colour(dc, [](DeviceContext& c) { return c.background_colour; });
 }
 
 int SetBkMode(HDC handle, int mode)
 {
+  platform::count_api_call<"SetBkMode">();
   DeviceContext* dc = find_context(handle);
   if (!dc)
     return refuse(0);
@@ -182,12 +189,14 @@ int SetBkMode(HDC handle, int mode)
 
 int GetBkMode(HDC handle)
 {
+  platform::count_api_call<"GetBkMode">();
   DeviceContext* dc = find_context(handle);
   return dc ? dc->background_mode : refuse(0);
 }
 
 BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* advances)
 {
+  platform::count_api_call<"ExtTextOutW">();
   Face* face = nullptr;
   DeviceContext* dc = text_context(handle, &face);
   if (!dc)
@@ -216,6 +225,7 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size)
 {
+  platform::count_api_call<"GetTextExtentPoint32W">();
   Face* face = nullptr;
   if (!text_context(handle, &face))
     return FALSE;
@@ -230,6 +240,7 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size)
 
 BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics)
 {
+  platform::count_api_call<"GetTextMetricsW">();
   Face* face = nullptr;
   DeviceContext* dc = text_context(handle, &face);
   if (!dc)
@@ -259,6 +270,7 @@ BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics)
 
 int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format)
 {
+  platform::count_api_call<"DrawTextW">();
   Face* face = nullptr;
   DeviceContext* dc = text_context(handle, &face);
   if (!dc)

@@ -22,19 +22,4 @@ ColumnPlan plan_columns(const StretchAxis& axis, int32_t left, int32_t right, Sc
   return plan;
 }
 
-bool RowRuns::next(Run* run)
-{
-  if (m_y >= m_bottom)
-    return false;
-  run->target_row = m_y;
-  run->source_row = m_rows.source();
-  run->rows = 0;
-  do {
-    ++run->rows;
-    m_rows.next();
-  } while (m_y + run->rows < m_bottom && m_rows.source() == run->source_row);
-  m_y += run->rows;
-  return true;
-}
-
 }

@@ -36,7 +36,20 @@ public:
     int32_t rows;
   };
   // The next run; false after the last.
-  bool next(Run* run);
+  bool next(Run* run)
+  {
+    if (m_y >= m_bottom)
+      return false;
+    run->target_row = m_y;
+    run->source_row = m_rows.source();
+    run->rows = 0;
+    do {
+      ++run->rows;
+      m_rows.next();
+    } while (m_y + run->rows < m_bottom && m_rows.source() == run->source_row);
+    m_y += run->rows;
+    return true;
+  }
 
 private:
   AxisWalker m_rows;

@@ -1,5 +1,6 @@
 // Files of the device file system: CreateFileW, ReadFile, WriteFile,
 // DeleteFileW, GetFileAttributesW and the folder calls.
+#include "platform/core/api_boundary.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/kernel_objects.h"
 
@@ -169,7 +170,7 @@ DWORD locate_existing(LPCWSTR path, kernel::Location& where)
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
     DWORD flagsAndAttributes, HANDLE)
-{
+try {
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
     return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   if (creationDisposition == TRUNCATE_EXISTING && !(desiredAccess & GENERIC_WRITE))
@@ -180,10 +181,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
   if (DWORD error = refuse_open(where, desiredAccess, shareMode, creationDisposition))
     return fail(error, INVALID_HANDLE_VALUE);
   return open_file(where, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
+} catch (...) {
+  return platform::api_failure<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
-{
+try {
   OpenFile* open = usable_file(file, GENERIC_WRITE, buffer, bytesToWrite, bytesWritten, overlapped);
   if (!open)
     return FALSE;
@@ -203,10 +206,12 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   if (bytesWritten)
     *bytesWritten = written;
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
-{
+try {
   OpenFile* open = usable_file(file, GENERIC_READ, buffer, bytesToRead, bytesRead, overlapped);
   if (!open)
     return FALSE;
@@ -228,10 +233,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   if (bytesRead)
     *bytesRead = done;
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL DeleteFileW(LPCWSTR fileName)
-{
+try {
   kernel::Location where;
   if (DWORD error = locate_existing(fileName, where))
     return fail(error, FALSE);
@@ -243,10 +250,12 @@ BOOL DeleteFileW(LPCWSTR fileName)
   if (unlinkat(where.folder.get(), where.host_name.c_str(), 0) != 0)
     return fail(kernel::error_from_errno(errno), FALSE);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
-{
+try {
   kernel::Location where;
   if (DWORD error = locate_path(fileName, where))
     return fail(error, INVALID_FILE_ATTRIBUTES);
@@ -255,10 +264,12 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
   if (!where.entry)
     return fail(where.reserved ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND, INVALID_FILE_ATTRIBUTES);
   return kernel::attributes_of(where.entry->info);
+} catch (...) {
+  return platform::api_failure<DWORD>(INVALID_FILE_ATTRIBUTES);
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
-{
+try {
   kernel::Location where;
   if (DWORD error = locate_path(pathName, where))
     return fail(error, FALSE);
@@ -269,10 +280,12 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
   if (mkdirat(where.folder.get(), where.host_name.c_str(), 0777) != 0)
     return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : kernel::error_from_errno(errno), FALSE);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName)
-{
+try {
   kernel::Location where;
   if (DWORD error = locate_existing(pathName, where))
     return fail(error, FALSE);
@@ -281,4 +294,6 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
   if (unlinkat(where.folder.get(), where.host_name.c_str(), AT_REMOVEDIR) != 0)
     return fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : kernel::error_from_errno(errno), FALSE);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,5 +1,6 @@
 // Searches of a device folder: FindFirstFileW, FindNextFileW, FindClose.
 // The matches are listed once, when the search begins.
+#include "platform/core/api_boundary.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/kernel_objects.h"
 #include "platform/kernel/wide_string.h"
@@ -81,7 +82,7 @@ kernel::Search* find_search(HANDLE search)
 }
 
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData)
-{
+try {
   if (!fileName || !findData)
     return fail(ERROR_INVALID_PARAMETER);
   kernel::DevicePath path;
@@ -120,10 +121,12 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData)
   *object = std::move(search);
   SetLastError(ERROR_SUCCESS);
   return platform::handle_cast<HANDLE>(value);
+} catch (...) {
+  return platform::api_failure<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
 BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW findData)
-{
+try {
   kernel::Search* found = find_search(search);
   if (!found) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -139,14 +142,18 @@ BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW findData)
   }
   fill_find_data(found->matches[found->next++], *findData);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 BOOL FindClose(HANDLE search)
-{
+try {
   if (!find_search(search)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   kernel::release_file_object(search);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,5 +1,6 @@
 #include "platform/kernel/kernel_objects.h"
 
+#include "platform/core/api_boundary.h"
 namespace kernel {
 
 FileTable& file_objects()
@@ -25,7 +26,7 @@ void release_file_object(HANDLE handle)
 }
 
 BOOL CloseHandle(HANDLE object)
-{
+try {
   kernel::FileObject* file = kernel::file_objects().find(object);
   if (file && std::holds_alternative<kernel::OpenFile>(*file)) {
     kernel::release_file_object(object);
@@ -35,4 +36,6 @@ BOOL CloseHandle(HANDLE object)
     return TRUE;
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,6 +1,7 @@
 // CreateProcessW: the device starts only programs it has, each run by the
 // device itself; nothing is handed to a host shell. Every start goes to the
 // device log with its command line.
+#include "platform/core/api_boundary.h"
 #include "platform/device/event_log.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/help_viewer.h"
@@ -92,7 +93,7 @@ BOOL fail(DWORD error)
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
     DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION processInformation)
-{
+try {
   if (processInformation)
     std::memset(processInformation, 0, sizeof *processInformation);
   std::u16string name, arguments;
@@ -122,4 +123,6 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,5 +1,6 @@
 // SHInitDialog: a dialog sized to the screen as its flags ask, with the
 // shell's caption.
+#include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/shell/dialog_caption.h"
 #include "platform/shell/layout.h"
@@ -23,7 +24,7 @@ void fit_to_screen(HWND dialog, DWORD flags)
 }
 
 BOOL SHInitDialog(PSHINITDLGINFO pshidi)
-{
+try {
   if (!pshidi || !IsWindow(pshidi->hDlg)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -36,4 +37,6 @@ BOOL SHInitDialog(PSHINITDLGINFO pshidi)
   }
   shell::attach_dialog_caption(dialog);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

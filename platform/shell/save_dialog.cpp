@@ -2,6 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
+#include "platform/core/api_boundary.h"
 #include "platform/shell/save_paths.h"
 #include "platform/user/dialog_template.h"
 
@@ -408,7 +409,7 @@ INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam,
 }
 
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn)
-{
+try {
   using namespace shell;
   extended_error() = 0;
   if (!lpofn || lpofn->lStructSize != sizeof(OPENFILENAMEW)) {
@@ -430,6 +431,8 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn)
   if (result < 0 && !extended_error())
     extended_error() = CDERR_INITIALIZATION;
   return result > 0;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 DWORD CommDlgExtendedError() { return shell::extended_error(); }

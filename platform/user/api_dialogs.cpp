@@ -1,4 +1,5 @@
 // Dialog boxes: creating them from templates, ending them, and the items.
+#include "platform/core/api_boundary.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window_tree.h"
@@ -49,14 +50,16 @@ using namespace user;
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
     DLGPROC lpDialogFunc, LPARAM dwInitParam)
-{
+try {
   std::optional<DialogTemplate> parsed = template_or_fail(hDialogTemplate);
   return parsed ? run_template(hInstance, *parsed, hWndParent, lpDialogFunc, dwInitParam) : -1;
+} catch (...) {
+  return platform::api_failure<INT_PTR>(-1);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
     LPARAM dwInitParam)
-{
+try {
   std::optional<resources::FoundResource> found = resources::find_resource(hInstance, RT_DIALOG, lpTemplateName);
   if (!found)
     return -1;
@@ -66,36 +69,46 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
     return -1;
   }
   return run_template(hInstance, *parsed, hWndParent, lpDialogFunc, dwInitParam);
+} catch (...) {
+  return platform::api_failure<INT_PTR>(-1);
 }
 
 HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent,
     DLGPROC lpDialogFunc, LPARAM dwInitParam)
-{
+try {
   std::optional<DialogTemplate> parsed = template_or_fail(lpTemplate);
   return parsed ? create_dialog(hInstance, *parsed, hWndParent, lpDialogFunc, dwInitParam, false) : nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult)
-{
+try {
   if (!dialog_or_fail(hDlg))
     return FALSE;
   return end_dialog(hDlg, nResult);
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 // The dialog class's procedure: the dialog procedure first, then the
 // manager's default handling.
 LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
+try {
   return dialog_window_procedure(hDlg, Msg, wParam, lParam);
+} catch (...) {
+  return platform::api_failure<LRESULT>(0);
 }
 
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect)
-{
+try {
   Dialog* state = dialog_or_fail(hDlg);
   if (!state || !lpRect)
     return FALSE;
   *lpRect = dialog_units_to_pixels(state->units, *lpRect);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 LONG GetDialogBaseUnits()
@@ -105,7 +118,7 @@ LONG GetDialogBaseUnits()
 }
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
-{
+try {
   Window* window = find_or_fail(hDlg);
   if (!window)
     return nullptr;
@@ -115,28 +128,36 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
       return control;
   }
   return nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 int GetDlgCtrlID(HWND hWnd)
-{
+try {
   Window* window = find_or_fail(hWnd);
   return window && window->is_child() ? int(window->id) : 0;
+} catch (...) {
+  return platform::api_failure<int>(0);
 }
 
 LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
+try {
   HWND control = GetDlgItem(hDlg, nIDDlgItem);
   return control ? SendMessageW(control, Msg, wParam, lParam) : 0;
+} catch (...) {
+  return platform::api_failure<LRESULT>(0);
 }
 
 BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString)
-{
+try {
   HWND control = GetDlgItem(hDlg, nIDDlgItem);
   return control ? BOOL(SendMessageW(control, WM_SETTEXT, 0, LPARAM(lpString))) : FALSE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
 
 UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax)
-{
+try {
   HWND control = GetDlgItem(hDlg, nIDDlgItem);
   if (!control) {
     if (lpString && cchMax > 0)
@@ -144,4 +165,6 @@ UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax)
     return 0;
   }
   return UINT(SendMessageW(control, WM_GETTEXT, WPARAM(cchMax), LPARAM(lpString)));
+} catch (...) {
+  return platform::api_failure<UINT>(0);
 }

@@ -1,6 +1,7 @@
 // The dialog manager's keyboard: Tab and Shift+Tab between the controls that
 // take the focus, the arrow keys within a group, Enter for the default push
 // button, Escape for IDCANCEL.
+#include "platform/core/api_boundary.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window_tree.h"
 
@@ -117,7 +118,7 @@ bool handle_key(HWND dialog, const MSG& msg)
 using namespace user;
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
-{
+try {
   if (!find_or_fail(hDlg))
     return nullptr;
   std::vector<HWND> order = dialog_controls(hDlg);
@@ -131,12 +132,14 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
       return candidate;
   }
   return nullptr;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 // A group runs from a control with WS_GROUP to the control before the next
 // one; the step wraps within it, over controls that are hidden or disabled.
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
-{
+try {
   if (!find_or_fail(hDlg))
     return nullptr;
   std::vector<HWND> order = dialog_controls(hDlg);
@@ -157,12 +160,14 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
       return order[first + offset];
   }
   return hCtl;
+} catch (...) {
+  return platform::api_failure<HWND>(nullptr);
 }
 
 // Every message for the dialog or its controls is the dialog's: the keys it
 // navigates with are handled here, the rest translated and dispatched.
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
-{
+try {
   if (!lpMsg || !find_dialog(hDlg) || !lpMsg->hwnd || !tree().is_within(lpMsg->hwnd, hDlg))
     return FALSE;
   if (lpMsg->message == WM_KEYDOWN && handle_key(hDlg, *lpMsg))
@@ -170,4 +175,6 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
   TranslateMessage(lpMsg);
   DispatchMessageW(lpMsg);
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,10 +1,11 @@
 // DrawIconEx: an icon's pixels over what the context holds, where its mask
 // lets them through.
+#include "platform/core/api_boundary.h"
 #include "platform/resources/icons.h"
 #include "platform/win32.h"
 
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH, UINT diFlags)
-{
+try {
   const resources::IconImage* image = resources::icon_image(hIcon);
   if (!image || !hdc) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -24,4 +25,6 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
     }
   }
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }
