@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
+#include "platform/controls/menu_popup.h"
+#include "platform/shell/shell_windows.h"
 #include "platform/user/input.h"
 #include "res/resource.h"
 #include "settings/settings.h"
@@ -298,6 +300,31 @@ TEST_F(UserCommands, RunsWithoutAMenuBarWhenTheShellFails)
   EXPECT_TRUE(Same(WindowRect(window), FULL_SCREEN));
   ctrlKey('Q');
   EXPECT_TRUE(ended());
+}
+
+// Switching to another program while the Tools menu is open ends the run:
+// the bar goes, the menu closes with it, and the quit reaches the loop.
+TEST_F(UserCommands, DeactivationWhileTheToolsMenuIsOpenEndsTheRun)
+{
+  HWND menuBar = AppState.menuBar;
+  RECT tools {};
+  SendMessageW(menuBar, TB_GETITEMRECT, 0, LPARAM(&tools));
+  POINT centre { (tools.left + tools.right) / 2, (tools.top + tools.bottom) / 2 };
+  ClientToScreen(menuBar, &centre);
+  bool opened = false;
+  testenv::ScriptedInput input;
+  testenv::InputScope scope(input);
+  input.add([&] {
+    opened = controls::open_popup_menu() != NULL;
+    user::activate_window(shell::home_screen_window());
+  });
+  testenv::tapAt(centre.x, centre.y);
+  runLoop();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(controls::open_popup_menu(), HWND(NULL));
+  EXPECT_FALSE(IsWindow(menuBar));
+  EXPECT_EQ(Snapshot.memoryDC, HDC(NULL));
+  EXPECT_EQ(quits, 1);
 }
 
 }
