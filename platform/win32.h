@@ -13,3 +13,4 @@
 #include "win32/menus.h"
 #include "win32/toolbar.h"
 #include "win32/commdlg.h"
+#include "win32/commctrl.h"

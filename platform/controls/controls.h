@@ -6,7 +6,8 @@
 
 namespace controls {
 
-// Registers STATIC, BUTTON, EDIT and the toolbar for the whole device (again after the
+// Registers STATIC, BUTTON, EDIT, ComboBox, msctls_trackbar32,
+// SysTabControl32 and ToolbarWindow32 for the whole device (again after the
 // window system was reset).
 void register_classes();
 
@@ -17,6 +18,12 @@ void register_class(const WCHAR* name, WNDPROC procedure);
 WNDPROC static_window_procedure();
 WNDPROC button_window_procedure();
 WNDPROC edit_window_procedure();
+// BUTTON's class procedure: check boxes and radio buttons to their own
+// procedure, every other kind to the push button's.
+WNDPROC button_class_window_procedure();
+WNDPROC combo_box_window_procedure();
+WNDPROC trackbar_window_procedure();
+WNDPROC tab_control_window_procedure();
 WNDPROC toolbar_window_procedure();
 
 }
