@@ -26,7 +26,7 @@ struct Screen {
 constexpr int TOOLS_X = 25, OPTIONS_X = 63, CAPTURE_X = 87, ABOUT_X = 111;
 constexpr int BAR_Y_FROM_BOTTOM = 13;
 constexpr int MENU_X = 40;
-constexpr int CAPTURE_ITEM_FROM_BOTTOM = 91, ABOUT_ITEM_FROM_BOTTOM = 37;
+constexpr int CAPTURE_ITEM_FROM_BOTTOM = 91, OPTIONS_ITEM_FROM_BOTTOM = 64, ABOUT_ITEM_FROM_BOTTOM = 37;
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
@@ -102,6 +102,47 @@ TEST(MenuBarSession, EveryCommandByTappingAndTyping)
   testenv::LensOptions defaults;
   EXPECT_EQ(compareScreens(session.shot("lens.png"), testenv::expectedLensScreen(home, defaults, 120, 170)), "");
   EXPECT_EQ(compareScreens(session.shot("end.png"), home), "");
+}
+
+// Tools, Options: zoom 3 from the list and the band docked top or bottom,
+// OK; the capture by its button, About by its button; then a drag shows the
+// band with the new zoom, and a new run keeps the options.
+TEST(MenuBarSession, OptionsChosenFromTheMenuAreUsedAndKept)
+{
+  Session session("menu-bar-options");
+  const int barY = 320 - BAR_Y_FROM_BOTTOM;
+  const std::string ok = tap(240 - 17, 13);
+  std::string script = "shot home.png\nlaunch\nshot start.png\n";
+  script += tap(TOOLS_X, barY) + tap(MENU_X, 320 - OPTIONS_ITEM_FROM_BOTTOM) + "shot options.png\n";
+  script += tap(170, 176) + tap(170, 222); // the zoom list, then 3
+  script += tap(95, 50) + tap(95, 76);     // Docking, then Top / Bottom
+  script += ok + "shot after-options.png\n";
+  script += tap(CAPTURE_X, barY) + "type after options\nkey RETURN\n";
+  script += tap(ABOUT_X, barY) + ok;
+  script += "down 60 30\nmove 60 100\nshot lens.png\nup\n";
+  auto result = session.run(script);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+  device::Image home = session.shot("home.png");
+  EXPECT_NE(compareScreens(session.shot("options.png"), session.shot("start.png")), "") << "the sheet was shown";
+  EXPECT_EQ(compareScreens(session.shot("after-options.png"), session.shot("start.png")), "");
+  testenv::PilImage file = testenv::readWithPil(session.deviceFolder() / "My Documents" / "after options.bmp");
+  EXPECT_EQ(file.format, "BMP");
+  EXPECT_EQ(compareScreens(file.image, home), "");
+
+  testenv::LensOptions band;
+  band.docking = 0;
+  band.zoom = 3;
+  auto expected = testenv::expectedLensScreen(home, band, 60, 100);
+  EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
+
+  std::string registry = testenv::readText(session.deviceFolder() / "system.reg");
+  EXPECT_NE(registry.find("\"Weight\"=dword:00000003"), std::string::npos) << registry;
+  EXPECT_NE(registry.find("\"Docking\"=dword:00000000"), std::string::npos) << registry;
+
+  auto next = session.run("launch\ndown 60 30\nmove 60 100\nshot lens-again.png\nup\n");
+  ASSERT_EQ(next.exitCode, 0) << next.errors;
+  EXPECT_EQ(compareScreens(session.shot("lens-again.png"), expected), "");
 }
 
 }
