@@ -40,7 +40,8 @@ fs::path golden(const std::string& name)
 class MenuBarPictures : public testing::TestWithParam<Screen> { };
 
 // The start screen with the bar, the open Tools menu and the Options
-// button's tooltip, as in the reviewed pictures; holding a button and
+// button's tooltip, as in the reviewed pictures (over the device's test
+// pattern, which changes less often than the home screen); holding a button and
 // sliding off it before lifting sends nothing.
 TEST_P(MenuBarPictures, MatchTheReviewedImages)
 {
@@ -51,7 +52,7 @@ TEST_P(MenuBarPictures, MatchTheReviewedImages)
   auto result = session.run("launch\nshot start.png\n" + tap(TOOLS_X, barY) + "shot tools.png\nkey ESCAPE\n"
           + "down " + at(OPTIONS_X, barY) + "\nhold 500\nshot tooltip.png\nmove " + at(OPTIONS_X, 100)
           + "\nup\nshot end.png\nkey ctrl+Q\n",
-      { "--size", size });
+      { "--size", size, "--no-shell" });
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   for (const char* picture : { "start", "tools", "tooltip" }) {
     device::ImageReadResult expected = device::read_image_file(golden(std::string("menu_bar_") + picture + "_" + size + ".png"));
