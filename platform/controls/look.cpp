@@ -4,14 +4,17 @@ namespace controls {
 
 HFONT font_or_system(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+// Made again when the device was replaced, which took the old handle.
 HFONT bar_font()
 {
-  static HFONT font = [] {
-    LOGFONTW description {};
-    description.lfHeight = -12;
-    description.lfWeight = FW_BOLD;
-    return CreateFontIndirectW(&description);
-  }();
+  static HFONT font = nullptr;
+  LOGFONTW description {};
+  if (font && GetObjectW(font, sizeof(description), &description) == sizeof(description))
+    return font;
+  description = LOGFONTW {};
+  description.lfHeight = -12;
+  description.lfWeight = FW_BOLD;
+  font = CreateFontIndirectW(&description);
   return font;
 }
 

@@ -26,7 +26,7 @@ inline constexpr Colors COLORS {};
 // The font a control was given with WM_SETFONT, else the system font.
 HFONT font_or_system(HFONT font);
 
-// The bold type of the shell's bars, made once for the device's life.
+// The bold type of the shell's bars, kept for the device's life.
 HFONT bar_font();
 
 // The size of a line of text in that font, measured on the screen.
