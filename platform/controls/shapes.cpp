@@ -25,7 +25,7 @@ void fill_disc(HDC dc, const RECT& box, COLORREF color)
   int centre = box.left + size / 2;
   for (int row = 0; row < size; ++row) {
     int half = half_width(size, row);
-    fill(dc, { centre - half + (size % 2 ? 0 : 0), box.top + row, centre + half + size % 2, box.top + row + 1 }, color);
+    fill(dc, { centre - half, box.top + row, centre + half + size % 2, box.top + row + 1 }, color);
   }
 }
 

@@ -85,16 +85,18 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
 {
   const Places places { { 240, 320 } };
   Session session("options-taps");
-  std::string script = "launch\ncommand 40005\n"
+  std::string script = "shot home.png\nlaunch\nshot start.png\ncommand 40005\n"
                        "down 30 138\nmove 30 110\nmove 30 100\nup\n"   // height slider towards Max
                        "down 120 220\nmove 80 220\nmove 60 220\nup\n"  // width slider towards 0
       + Places::zoomList() + Places::zoomThree() + tap(95, 50) // Docking
       + tap(95, 76)                                             // Top / Bottom
-      + places.helpLink() + places.controlTab() + places.ok() + "key ctrl+Q\n";
+      + places.helpLink() + places.controlTab() + places.ok() + "shot after.png\nkey ctrl+Q\n";
   auto result = session.run(script);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.log.find("start \\Windows\\PegHelp.exe, command line \"file:Vitrelo.htm\""), std::string::npos)
       << result.log;
+  // Full-screen mode again over the frozen screen, the menu bar in view.
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
   std::string stored = settingsIn(session.deviceFolder());
   const char* const values[] = {
     "\"Horizontal\"=dword:0000001f", // 13 % of 240

@@ -213,6 +213,19 @@ TEST_F(PropertySheet, PagesAreAskedBeforeTheyAreLeft)
   EXPECT_EQ(callbacks, (std::vector<UINT> { PSCB_GETVERSION, PSCB_GETLINKTEXT, PSCB_INITIALIZED }));
 }
 
+// Closing the sheet otherwise than by OK leaves the pages unread: no
+// PSN_KILLACTIVE, PSN_RESET to each page made, and 0.
+TEST_F(PropertySheet, ACloseIsACancel)
+{
+  testenv::ScriptedInput input([] { PostMessageW(sheet(), WM_COMMAND, IDOK, 0); });
+  input.add([] { PostMessageW(sheet(), WM_CLOSE, 0, 0); });
+  testenv::InputScope scope(input);
+  EXPECT_EQ(PropertySheetW(&m_header), 0);
+  EXPECT_EQ(input.left(), 0u);
+  EXPECT_EQ(pageLogs[0].notices, (std::vector<UINT> { PSN_SETACTIVE, PSN_RESET }));
+  EXPECT_EQ(pageLogs[1].created, 0);
+}
+
 // The sheet lies below the task bar with the caption's OK button; its tabs
 // go to the bottom of what the screen shows with TCS_BOTTOM and the next
 // placement; the page's own keys move within its groups.
