@@ -24,7 +24,6 @@ struct Tracking {
   std::vector<RECT> items; // client coordinates of the popup
   int hot { -1 };
   bool stylus_down { false };
-  bool touched_since_open { false };
   bool close_on_lift { false };
   bool done { false };
   UINT chosen { 0 };
@@ -157,7 +156,6 @@ void on_stylus(Tracking& tracking, const Menu& menu, const MSG& msg)
   switch (msg.message) {
   case WM_LBUTTONDOWN:
     tracking.stylus_down = true;
-    tracking.touched_since_open = true;
     tracking.close_on_lift = !inside;
     set_hot(tracking, item);
     break;

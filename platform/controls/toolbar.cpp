@@ -262,7 +262,7 @@ LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* a
     return -1;
   auto pixels = load_bitmap_pixels(added->hInst, added->nID);
   int width = int(bar.image_size.cx), height = int(bar.image_size.cy);
-  if (!pixels || pixels->width < int(count) * width || pixels->height < height)
+  if (!pixels || uint64_t(pixels->width) < uint64_t(count) * uint64_t(width) || pixels->height < height)
     return -1;
   int first = bar.image_count;
   Pixels joined { (first + int(count)) * width, height, {} };

@@ -126,6 +126,25 @@ TEST_F(MenuBar, HasToolsThenThreeImageButtonsWithTooltips)
   }
 }
 
+// More images than the strip holds, a count that does not fit, or no
+// bitmap add nothing; a fitting strip is appended after the first three.
+TEST_F(MenuBar, ImagesAreAddedOnlyWhenTheStripHoldsThem)
+{
+  struct Case {
+    WPARAM count;
+    UINT_PTR bitmap;
+    LRESULT first;
+  };
+  const Case cases[] = {
+    { 4, 104, -1 }, { WPARAM(0x100000003), 104, -1 }, { 0, 104, -1 }, { 3, 999, -1 }, { 3, 104, 3 }, { 1, 104, 6 },
+  };
+  for (const Case& c : cases) {
+    TBADDBITMAP added { testenv::programInstance(), c.bitmap };
+    EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, c.count, LPARAM(&added)), c.first) << c.count << " of " << c.bitmap;
+  }
+  EXPECT_EQ(CommandBar_AddBitmap(NULL, testenv::programInstance(), 104, 3, 16, 16), -1);
+}
+
 // A tap sends the button's command to the owner with the bar as lParam;
 // lifting off the button sends nothing, coming back onto it before lifting
 // still counts.
