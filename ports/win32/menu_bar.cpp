@@ -160,6 +160,8 @@ LRESULT CALLBACK bar_subclass(HWND bar, UINT message, WPARAM wParam, LPARAM lPar
     }
     return 0;
   }
+  if (message == WM_MOUSEACTIVATE)
+    return MA_NOACTIVATE;
   if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW))
     repaint_owner_under(bar);
   if (message == WM_NCDESTROY) {
@@ -182,7 +184,9 @@ HWND create_bar(HWND parent, HINSTANCE instance)
 {
   RECT work {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, NULL,
+  // Like the handheld's bars it never takes the activation: a tap on it
+  // leaves the program active (whose loss of activation ends its run).
+  HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, TOOLBARCLASSNAMEW, NULL,
       WS_POPUP | WS_CLIPCHILDREN | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN
           | CCS_NODIVIDER,
       work.left, work.bottom - MENU_BAR_HEIGHT, work.right - work.left, MENU_BAR_HEIGHT, parent, NULL, instance, NULL);

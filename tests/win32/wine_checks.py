@@ -734,6 +734,38 @@ class Checks:
             raise CheckFailed(f"after the Options sheet Wine's registry holds {under_wine}, the device's {on_device}")
         self.figures["checks"] += 1
 
+    def program_menu_bar_check(self, screen, picture):
+        """The program's own menu bar, where it has one: a tap on "Tools"
+        opens the Tools menu without ending the run (the bar takes no
+        activation), and its About opens the About box."""
+        def body(process):
+            before = screen.grab()
+            band = (0, screen.height - MENU_BAR_HEIGHT, screen.width, screen.height)
+            if before.crop(band).tobytes() == picture.crop(band).tobytes():
+                raise CheckFailed("the program shows no menu bar at start")
+            screen.motion(12, screen.height - 13)
+            screen.button(True)
+            screen.button(False)
+            wait_for(lambda: process.poll() is not None or screen.grab().tobytes() != before.tobytes(),
+                     STEP_TIMEOUT, "the Tools menu")
+            time.sleep(0.5)
+            if process.poll() is not None:
+                raise CheckFailed(f"a tap on Tools ended the program ({process.returncode})")
+            menu = screen.grab()
+            if self.args.keep:
+                menu.save(self.out / f"program-tools-menu-{screen.width}x{screen.height}.png")
+            # Up from no selection picks the last item, About.
+            screen.key("up")
+            screen.key("return")
+            wait_for(lambda: process.poll() is not None or screen.grab().tobytes() != menu.tobytes(),
+                     STEP_TIMEOUT, "the About box")
+            time.sleep(0.5)
+            if self.args.keep:
+                screen.grab().save(self.out / f"program-about-{screen.width}x{screen.height}.png")
+            screen.key("return")
+            time.sleep(0.5)
+        self.with_program(screen, picture, body)
+
     def send(self, *arguments):
         result = self.wine.run([INSTALL_FOLDER + "\\vitrelo-send.exe"] + list(arguments), check=False)
         if result.returncode != 0:
@@ -804,6 +836,8 @@ def main():
                      ("About box and back to full screen", checks.about_check),
                      ("menu bar: Tools drop-down, tooltips, images, its About", checks.menu_bar_check),
                      ("Control page: hardware buttons in the registry", checks.control_page_check)]
+            if "SHCreateMenuBar" in (SOURCE_ROOT / "app" / "menu_bar.cpp").read_text():
+                extra.append(("the program's menu bar: Tools, About", checks.program_menu_bar_check))
             # The Options sheet, once the program has one.
             if (SOURCE_ROOT / "settings" / "options_sheet.cpp").exists():
                 extra.append(("Options sheet: the registry after OK equals the device's", checks.options_check))
