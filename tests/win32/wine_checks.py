@@ -440,6 +440,9 @@ class Checks:
         except CheckFailed as failure:
             print(f"  FAIL  {name}: {failure}", flush=True)
             self.failures.append(f"{name}: {failure}")
+        except Exception as error:  # a fault of the check itself: say so, go on
+            print(f"  FAIL  {name}: the check broke: {error!r}", flush=True)
+            self.failures.append(f"{name}: the check broke: {error!r}")
 
     def launch(self, screen, picture):
         process = self.wine.start_program("Vitrelo.exe")
