@@ -9,6 +9,8 @@
 #include "tests/support/x11_client.h"
 #include "tests/support/xvfb.h"
 
+#include "platform/shell/start_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -162,9 +164,14 @@ INSTANTIATE_TEST_SUITE_P(X11, DisplaySession, testing::Combine(testing::Range(0,
 
 namespace {
 
+enum class Restart { AssignedButton, StartMenu };
+
 // When the program ends the device stays on its home screen; the hardware
-// button assigned to the program (F3 for button 3) starts it again.
-TEST(DisplaySessionButtons, TheAssignedButtonStartsTheProgramAgain)
+// button assigned to the program (F3 for button 3), or the Start menu's
+// entry, starts it again.
+class DisplayRestart : public testing::TestWithParam<Restart> { };
+
+TEST_P(DisplayRestart, TheProgramStartsAgainAfterItEnded)
 {
   if (!testenv::Xvfb::installed())
     GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
@@ -202,12 +209,28 @@ TEST(DisplaySessionButtons, TheAssignedButtonStartsTheProgramAgain)
   ASSERT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 1)) << testenv::readText(live.file("errors.txt"));
   tap(); // a touch and a lift end the run
   ASSERT_TRUE(log_has("exit code 0", 1)) << testenv::readText(live.file("device.log"));
-  x.tap_key(0xffc0); // F3
+  if (GetParam() == Restart::AssignedButton) {
+    x.tap_key(0xffc0); // F3
+  } else {
+    auto tap_at = [&, left = left, top = top](int px, int py) {
+      x.fake(XCB_MOTION_NOTIFY, 0, left + px, top + py);
+      x.fake(XCB_BUTTON_PRESS, 1);
+      x.fake(XCB_BUTTON_RELEASE, 1);
+      x.sync();
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the home screen is back
+    tap_at(20, 12); // Start
+    RECT vitrelo = shell::start_menu_entry_rect(0);
+    tap_at((vitrelo.left + vitrelo.right) / 2, (vitrelo.top + vitrelo.bottom) / 2);
+  }
   EXPECT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 2)) << testenv::readText(live.file("device.log"));
   tap();
   EXPECT_TRUE(log_has("exit code 0", 2)) << testenv::readText(live.file("device.log"));
   x.close(*window);
   EXPECT_EQ(device.wait(5000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, DisplayRestart, testing::Values(Restart::AssignedButton, Restart::StartMenu),
+    [](const testing::TestParamInfo<Restart>& info) { return info.param == Restart::StartMenu ? "StartMenu" : "AssignedButton"; });
 
 }
