@@ -42,6 +42,9 @@ void copy_screen_pixels(const gdi::Region& target, ScreenPoint shift)
       uint8_t* out = screen.pixels + size_t(y + shift.y) * size_t(screen.stride) + size_t(read.left + shift.x) * pixel;
       std::memcpy(out, in, size_t(read.width()) * pixel);
     }
+    // The display shows only what it is told was written.
+    if (!read.empty())
+      device::screen_written({ int(read.left + shift.x), int(read.top + shift.y), int(read.right + shift.x), int(read.bottom + shift.y) });
   }
 }
 

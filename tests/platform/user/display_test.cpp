@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using device::InputEvent;
@@ -108,6 +110,28 @@ TEST_F(WindowsOnADisplay, TopLevelWindowsAreReportedBeforeEachWaitAsTheyChange)
   device::wait_for_input(std::nullopt);
   EXPECT_EQ(display->windows.count(id), 0u);
   EXPECT_EQ(display->destructions, 1);
+}
+
+TEST_F(WindowsOnADisplay, PixelsAMoveCarriesAlongArePresented)
+{
+  display->batches.push_back({});
+  device::wait_for_input(std::nullopt); // the window's first paint is shown
+  display->presents.clear();
+
+  // Moved without a class that repaints it: only the newly visible strip is
+  // painted, the rest is the old pixels copied on the screen.
+  MoveWindow(window, 40, 20, 100, 50, TRUE);
+  display->batches.push_back({});
+  device::wait_for_input(std::nullopt);
+  ASSERT_FALSE(display->presents.empty());
+  int left = 240, right = 0;
+  for (const auto& present : display->presents)
+    for (const device::ScreenRect& rect : present) {
+      left = std::min(left, rect.left);
+      right = std::max(right, rect.right);
+    }
+  EXPECT_LE(left, 40) << "the copied part reached the display";
+  EXPECT_GE(right, 140);
 }
 
 }
