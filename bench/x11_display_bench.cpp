@@ -8,6 +8,7 @@
 // one it uncovers, as the program does. Also: bytes pushed per byte
 // written, launch to the first full-screen frame, resident memory, and a
 // burst of 1,000 motions.
+#include "platform/core/pixel_memory.h"
 #include "platform/device/x11/x11_display.h"
 #include "support/ratio_reporter.h"
 #include "tests/support/xvfb.h"
@@ -43,12 +44,31 @@ std::string name_of(const Screen& s) { return std::to_string(s.width) + "x" + st
 
 std::string key(const char* kind, const Screen& s) { return std::string(kind).append("/").append(name_of(s)); }
 
+// A desktop in use has been drawn: its memory is the server's, written. A
+// fresh Xvfb's screen is still the kernel's zero pages, which the first
+// frames would pay to make the server's, as no real desktop does.
+void paint_desktop(const std::string& name)
+{
+  xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_gcontext_t gc = xcb_generate_id(c);
+  uint32_t colour = 0x3a6ea5;
+  xcb_create_gc(c, gc, screen->root, XCB_GC_FOREGROUND, &colour);
+  xcb_rectangle_t all { 0, 0, screen->width_in_pixels, screen->height_in_pixels };
+  xcb_poly_fill_rectangle(c, screen->root, gc, 1, &all);
+  xcb_free_gc(c, gc);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+}
+
 testenv::Xvfb& server_for(const Screen& s)
 {
   static std::map<std::string, std::unique_ptr<testenv::Xvfb>> servers;
   auto& server = servers[name_of(s)];
-  if (!server)
+  if (!server) {
     server = std::make_unique<testenv::Xvfb>(name_of(s) + "x24");
+    paint_desktop(server->display());
+  }
   return *server;
 }
 
@@ -73,7 +93,10 @@ struct Collector : InputSink {
 // snapshot, the lens.
 struct Magnifier {
   std::unique_ptr<X11Display> display;
-  std::vector<uint32_t> snapshot;
+  // The program's snapshot: a bitmap of the graphics engine, in the memory
+  // the engine gives bitmaps.
+  platform::PixelMemory snapshot_memory;
+  uint32_t* snapshot { nullptr };
   pixman_image_t* source { nullptr };
   pixman_image_t* target { nullptr };
   ScreenRect lens {};
@@ -88,10 +111,11 @@ struct Magnifier {
     if (!display)
       return;
     Framebuffer& fb = display->framebuffer();
-    snapshot.resize(size_t(fb.width) * size_t(fb.height));
+    snapshot_memory.assign_zeroed(size_t(fb.width) * size_t(fb.height) * 4);
+    snapshot = reinterpret_cast<uint32_t*>(snapshot_memory.data());
     for (int y = 0; y < fb.height; ++y)
       std::memcpy(&snapshot[size_t(y) * size_t(fb.width)], fb.pixels + size_t(y) * size_t(fb.stride), size_t(fb.width) * 4);
-    source = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, snapshot.data(), fb.width * 4);
+    source = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, snapshot, fb.width * 4);
     target = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, reinterpret_cast<uint32_t*>(fb.pixels), fb.stride);
     pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
     display->window_changed({ 1, u"Vitrelo", u"Vitrelo", { 0, 0, fb.width, fb.height }, true });
