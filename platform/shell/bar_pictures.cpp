@@ -1,5 +1,4 @@
 #include "platform/shell/clock.h"
-#include "platform/shell/font.h"
 #include "platform/shell/layout.h"
 #include "platform/shell/painter.h"
 #include "platform/shell/pictures.h"
@@ -16,15 +15,13 @@ constexpr uint32_t BUTTON_EDGE_COLOR = 0x909090;
 constexpr uint32_t KEYBOARD_COLOR = 0x303030;
 constexpr uint32_t KEY_COLOR = 0xF4F4F4;
 
-constexpr int TEXT_TOP = (TASK_BAR_HEIGHT - GLYPH_HEIGHT) / 2;
-
 // A pennant on a pole, then the word.
 void draw_start(Painter& bar)
 {
   bar.fill_rect(6, 5, 1, 16, FLAG_POLE_COLOR);
   for (int row = 0; row < 8; ++row)
     bar.fill_rect(7, 5 + row, 10 - (row > 3 ? row - 3 : 0) * 2, 1, FLAG_COLOR);
-  bar.draw_text(22, TEXT_TOP, "START", TASK_BAR_TEXT_COLOR, 1);
+  bar.draw_text({ 22, 0, 120, TASK_BAR_HEIGHT }, u"Start", TASK_BAR_TEXT_COLOR, Type::Bold, DT_VCENTER);
 }
 
 }
@@ -35,7 +32,8 @@ void paint_task_bar(HDC dc, int width, uint64_t device_ms)
   bar.fill_rect(0, 0, width, TASK_BAR_HEIGHT, TASK_BAR_COLOR);
   draw_start(bar);
   std::string time = clock_text(device_ms);
-  bar.draw_text(width - 6 - text_width(time, 1), TEXT_TOP, time, TASK_BAR_TEXT_COLOR, 1);
+  bar.draw_text({ width / 2, 0, width - 6, TASK_BAR_HEIGHT }, std::u16string(time.begin(), time.end()),
+      TASK_BAR_TEXT_COLOR, Type::Regular, DT_RIGHT | DT_VCENTER);
 }
 
 // A keyboard of three rows of keys, the last with a space bar.

@@ -47,7 +47,8 @@ struct PixelPicture {
 // Copies the picture to (0, 0) of the context, within its clip, in one blit.
 void paint_pixels(HDC dc, const PixelPicture& picture);
 
-// What paint(dc) draws on a black picture of that size.
-PixelPicture render_picture(int width, int height, const std::function<void(HDC)>& paint);
+// What paint(dc) draws on a black picture of that size, in a picture of 16
+// (565) or 32 bits a pixel.
+PixelPicture render_picture(int width, int height, const std::function<void(HDC)>& paint, int depth = 32);
 
 }

@@ -1,6 +1,5 @@
 #include "platform/shell/pictures.h"
 
-#include "platform/shell/font.h"
 #include "platform/shell/layout.h"
 #include "platform/shell/painter.h"
 
@@ -23,32 +22,33 @@ constexpr uint32_t BOTTOM_EDGE_COLOR = 0x909090;
 constexpr int MARGIN = 8;
 constexpr int TITLE_BAND_HEIGHT = 38;
 constexpr int ITEM_HEIGHT = 28;
-constexpr int DETAIL_HEIGHT = 12;
+constexpr int DETAIL_HEIGHT = 14;
 constexpr int ICON_SIZE = 14;
 constexpr int BOTTOM_BAND_HEIGHT = 26;
 
-constexpr std::string_view DATE_LINE = "WEDNESDAY, 5 JUNE";
-constexpr std::string_view OWNER_LINE = "OWNER: DEVICE USER";
+constexpr std::u16string_view DATE_LINE = u"Wednesday, 5 June";
+constexpr std::u16string_view OWNER_LINE = u"Owner: Device User";
 
 // An item is a line with a coloured icon; its details follow in smaller rows.
 struct TodayItem {
   uint32_t icon_color;
-  std::string_view text;
-  std::initializer_list<std::string_view> details;
+  std::u16string_view text;
+  std::initializer_list<std::u16string_view> details;
 };
 
 const TodayItem ITEMS[] = {
-  { 0xD04030, "CALENDAR: 3 EVENTS TODAY", { "10:00  PROJECT REVIEW", "12:30  LUNCH", "16:00  CALL THE GARAGE" } },
-  { 0x30A050, "TASKS: 2 ACTIVE", { "BUY STAMPS", "RENEW LIBRARY BOOKS" } },
-  { 0x3060D0, "INBOX: 1 UNREAD MESSAGE", {} },
-  { 0xE0A020, "NOTES: 4 NOTES", {} },
+  { 0xD04030, u"Calendar: 3 events today", { u"10:00  Project review", u"12:30  Lunch", u"16:00  Call the garage" } },
+  { 0x30A050, u"Tasks: 2 active", { u"Buy stamps", u"Renew library books" } },
+  { 0x3060D0, u"Inbox: 1 unread message", {} },
+  { 0xE0A020, u"Notes: 4 notes", {} },
 };
 
 int draw_title_band(Painter& page, int width, int top)
 {
   page.fill_rect(0, top, width, TITLE_BAND_HEIGHT, TITLE_BAND_COLOR);
-  page.draw_text(MARGIN, top + 5, "TODAY", TITLE_TEXT_COLOR, 2);
-  page.draw_text(MARGIN, top + 25, DATE_LINE, TITLE_TEXT_COLOR, 1);
+  page.draw_text({ MARGIN, top + 1, width - MARGIN, top + 22 }, u"Today", TITLE_TEXT_COLOR, Type::Title, DT_VCENTER);
+  page.draw_text({ MARGIN, top + 22, width - MARGIN, top + TITLE_BAND_HEIGHT - 1 }, DATE_LINE, TITLE_TEXT_COLOR, Type::Small,
+      DT_VCENTER);
   return top + TITLE_BAND_HEIGHT;
 }
 
@@ -56,10 +56,10 @@ int draw_item(Painter& page, int width, int top, const TodayItem& item)
 {
   int text_left = MARGIN + ICON_SIZE + 8;
   page.fill_rect(MARGIN, top + (ITEM_HEIGHT - ICON_SIZE) / 2, ICON_SIZE, ICON_SIZE, item.icon_color);
-  page.draw_text(text_left, top + (ITEM_HEIGHT - GLYPH_HEIGHT) / 2, item.text, TEXT_COLOR, 1);
+  page.draw_text({ text_left, top, width - MARGIN, top + ITEM_HEIGHT }, item.text, TEXT_COLOR, Type::Regular, DT_VCENTER);
   int bottom = top + ITEM_HEIGHT;
-  for (std::string_view detail : item.details) {
-    page.draw_text(text_left, bottom, detail, DETAIL_COLOR, 1);
+  for (std::u16string_view detail : item.details) {
+    page.draw_text({ text_left, bottom - 4, width - MARGIN, bottom - 4 + DETAIL_HEIGHT }, detail, DETAIL_COLOR, Type::Small, DT_VCENTER);
     bottom += DETAIL_HEIGHT;
   }
   if (item.details.size())
@@ -75,7 +75,7 @@ void paint_today_page(HDC dc, int width, int height)
   Painter page(dc);
   page.fill_rect(0, 0, width, height, PAGE_COLOR);
   int y = draw_title_band(page, width, TASK_BAR_HEIGHT);
-  page.draw_text(MARGIN, y + 10, OWNER_LINE, TEXT_COLOR, 1);
+  page.draw_text({ MARGIN, y, width - MARGIN, y + ITEM_HEIGHT }, OWNER_LINE, TEXT_COLOR, Type::Regular, DT_VCENTER);
   y += ITEM_HEIGHT;
   page.fill_rect(0, y - 1, width, 1, RULE_COLOR);
   for (const TodayItem& item : ITEMS)

@@ -190,17 +190,17 @@ device::Image expected_home_screen(const HomeScreen& home)
 {
   shell::PixelPicture screen = home.background ? shell::picture_from_image(*home.background)
       : home.shell ? shell::render_picture(home.width, home.height,
-                         [&](HDC dc) { shell::paint_today_page(dc, home.width, home.height); })
+                         [&](HDC dc) { shell::paint_today_page(dc, home.width, home.height); }, home.depth)
                    : shell::test_pattern(home.width, home.height);
   if (home.shell) {
     overlay(screen,
         shell::render_picture(home.width, shell::TASK_BAR_HEIGHT,
-            [&](HDC dc) { shell::paint_task_bar(dc, home.width, home.device_ms); }),
+            [&](HDC dc) { shell::paint_task_bar(dc, home.width, home.device_ms); }, home.depth),
         0, 0);
     gdi::IntRect button = shell::input_panel_button_rect(home.width, home.height);
     overlay(screen,
         shell::render_picture(button.right - button.left, button.bottom - button.top,
-            [](HDC dc) { shell::paint_input_panel_button(dc); }),
+            [](HDC dc) { shell::paint_input_panel_button(dc); }, home.depth),
         button.left, button.top);
   }
   device::Image image { home.width, home.height, {} };
