@@ -5,6 +5,7 @@
 #include "commands/about.h"
 #include "commands/capture.h"
 #include "res/resource.h"
+#include "settings/options_sheet.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
     AppState.dialogOpen = 1;
     LeaveFullScreen();
     ShowAbout();
+    EnterFullScreen();
+    return 0;
+  case IDM_OPTIONS:
+    AppState.dialogOpen = 1;
+    LeaveFullScreen();
+    ShowOptionsSheet();
     EnterFullScreen();
     return 0;
   case IDM_CAPTURE:

@@ -11,3 +11,4 @@
 #include "win32/kernel.h"
 #include "win32/dialogs.h"
 #include "win32/commdlg.h"
+#include "win32/commctrl.h"

@@ -1,6 +1,7 @@
 #include "settings/control_page.h"
 
 #include "app/app_state.h"
+#include "res/resource.h"
 #include "settings/settings.h"
 
 const LPCWSTR BUTTON_KEY_PATHS[BUTTON_COUNT] = {
@@ -131,4 +132,78 @@ void ApplyButtonChoice()
   RegisterButtonHotKeys(unregister);
   if (coredll)
     FreeLibrary(coredll);
+}
+
+namespace {
+
+int ButtonOfKey(LPCWSTR keyPath)
+{
+  for (int button = 0; button < BUTTON_COUNT; ++button)
+    if (keyPath == BUTTON_KEY_PATHS[button] || lstrcmpiW(keyPath, BUTTON_KEY_PATHS[button]) == 0)
+      return button;
+  return -1;
+}
+
+// The entry that carries the button number; none (-1) when no entry does.
+WPARAM PositionOfButton(HWND list, int32_t button)
+{
+  LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+  for (LRESULT position = 0; position < count; ++position)
+    if (SendMessageW(list, CB_GETITEMDATA, WPARAM(position), 0) == button)
+      return WPARAM(position);
+  return WPARAM(-1);
+}
+
+int32_t SelectedButton(HWND list)
+{
+  LRESULT position = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (position == CB_ERR)
+    return -1;
+  return int32_t(SendMessageW(list, CB_GETITEMDATA, WPARAM(position), 0));
+}
+
+}
+
+void AddButtonName(LPCWSTR keyPath, HWND list)
+{
+  ButtonNameBuffer name;
+  if (!ReadButtonName(keyPath, name))
+    return;
+  LRESULT position = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  if (position >= 0)
+    SendMessageW(list, CB_SETITEMDATA, WPARAM(position), ButtonOfKey(keyPath));
+}
+
+void InitControlPage(HWND page)
+{
+  HWND list = GetDlgItem(page, IDC_BUTTON_LIST);
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (int button = 0; button < BUTTON_COUNT; ++button)
+    AddButtonName(BUTTON_KEY_PATHS[button], list);
+  SendMessageW(list, CB_SETCURSEL, PositionOfButton(list, LensSettings.button), 0);
+  SendDlgItemMessageW(page, IDC_TAP_AND_HOLD, BM_SETCHECK, WPARAM(LensSettings.tapAndHold), 0);
+}
+
+void ApplyControlPage(HWND page)
+{
+  LensSettings.button = SelectedButton(GetDlgItem(page, IDC_BUTTON_LIST));
+  LensSettings.tapAndHold = int32_t(SendDlgItemMessageW(page, IDC_TAP_AND_HOLD, BM_GETCHECK, 0, 0));
+  ApplyButtonChoice();
+}
+
+INT_PTR CALLBACK ControlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_INITDIALOG:
+    InitControlPage(page);
+    return TRUE;
+  case WM_NOTIFY:
+    if (reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE)
+      ApplyControlPage(page);
+    return FALSE;
+  case WM_COMMAND:
+    return LOWORD(wParam) == IDOK ? TRUE : FALSE;
+  default:
+    return FALSE;
+  }
 }

@@ -39,3 +39,11 @@ void RegisterButtonHotKeys(UnregisterFunc1Proc unregister);
 // choices: saves the settings, gives the button that had the program its
 // own command back and assigns the program to `button` (0 to 4).
 void ApplyButtonChoice();
+
+// The Control page (dialog 106). Each entry of the button list carries its
+// button number as item data, so that the list's order (sorted by name) and
+// missing names never change which button a choice stands for.
+INT_PTR CALLBACK ControlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void InitControlPage(HWND page);
+void AddButtonName(LPCWSTR keyPath, HWND list);
+void ApplyControlPage(HWND page);

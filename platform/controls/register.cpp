@@ -14,8 +14,11 @@ void register_class(const WCHAR* name, WNDPROC procedure)
 void register_classes()
 {
   register_class(u"STATIC", static_window_procedure());
-  register_class(u"BUTTON", button_window_procedure());
+  register_class(u"BUTTON", button_class_window_procedure());
   register_class(u"EDIT", edit_window_procedure());
+  register_class(u"ComboBox", combo_box_window_procedure());
+  register_class(u"msctls_trackbar32", trackbar_window_procedure());
+  register_class(u"SysTabControl32", tab_control_window_procedure());
 }
 
 }

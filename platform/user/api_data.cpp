@@ -4,6 +4,7 @@
 #include "platform/user/activation.h"
 #include "platform/user/input_state.h"
 #include "platform/user/window_tree.h"
+#include "platform/win32/commctrl.h"
 
 #include <cstring>
 
@@ -130,10 +131,19 @@ try {
   return platform::api_failure<LONG>(0);
 }
 
+// A new style is told to the window, so that a control drawn by its style
+// draws itself again.
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 try {
   Window* window = find_for_long(hWnd, nIndex);
-  return window ? LONG(write_field(*window, nIndex, dwNewLong, Width::Long)) : 0;
+  if (!window)
+    return 0;
+  LONG previous = LONG(write_field(*window, nIndex, dwNewLong, Width::Long));
+  if ((nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE) && previous != dwNewLong) {
+    STYLESTRUCT change { DWORD(previous), DWORD(dwNewLong) };
+    SendMessageW(hWnd, WM_STYLECHANGED, WPARAM(nIndex), LPARAM(&change));
+  }
+  return previous;
 } catch (...) {
   return platform::api_failure<LONG>(0);
 }

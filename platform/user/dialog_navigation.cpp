@@ -4,6 +4,7 @@
 #include "platform/core/api_boundary.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window_tree.h"
+#include "platform/win32/commctrl.h"
 
 #include <algorithm>
 
@@ -55,8 +56,13 @@ void move_in_group(HWND dialog, bool backwards)
 {
   HWND focus = focused_control(dialog);
   HWND target = focus ? GetNextDlgGroupItem(dialog, focus, backwards) : nullptr;
-  if (target && target != focus)
-    SetFocus(target);
+  if (!target || target == focus)
+    return;
+  SetFocus(target);
+  // An automatic radio button reached by the arrows is checked.
+  if ((SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+      && (GetWindowLongW(target, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+    SendMessageW(target, BM_CLICK, 0, 0);
 }
 
 void click(HWND dialog, WORD id)

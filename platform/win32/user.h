@@ -176,6 +176,7 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F4 0x73
 
 // ShowWindow commands.
 #define SW_HIDE 0

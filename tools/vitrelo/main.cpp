@@ -3,14 +3,21 @@
 // desktop as it is at launch, with no device shell, and the program's
 // windows are real X windows over it. Elsewhere it is the headless device.
 #include "platform/device/x11/x11_display.h"
+#include "platform/gdi/text.h"
 #include "platform/kernel/process_entry.h"
 #include "platform/root/root.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
+  // Text needs the device's font files; without them nothing could be read.
+  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
+    std::fprintf(stderr, "vitrelo: %s\n", fonts.c_str());
+    return EXIT_FAILURE;
+  }
   const char* display_name = std::getenv("DISPLAY");
   if (!display_name || !*display_name)
     return kernel::run_program_process(argc, argv);

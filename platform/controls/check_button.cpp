@@ -1,0 +1,282 @@
+// BUTTON with BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON and
+// BS_AUTORADIOBUTTON: a box or a circle with the text at its right. A click
+// (released on the button, or the space key) sends BN_CLICKED; the automatic
+// kinds first change their own check, and an automatic radio button clears
+// the other automatic radio buttons of its group. BM_SETSTATE highlights the
+// box as a press does. The BUTTON class sends each window here or to the
+// push button by its style.
+#include "platform/controls/control_store.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/look.h"
+#include "platform/controls/push_tracker.h"
+#include "platform/controls/shapes.h"
+#include "platform/user/dialog_groups.h"
+
+#include <algorithm>
+
+namespace controls {
+namespace {
+
+enum class Mark { Box, Circle };
+enum class Checking { Manual, Automatic };
+
+struct Kind {
+  DWORD type;
+  Mark mark;
+  Checking checking;
+};
+
+constexpr Kind KINDS[] = {
+  { BS_CHECKBOX, Mark::Box, Checking::Manual },
+  { BS_AUTOCHECKBOX, Mark::Box, Checking::Automatic },
+  { BS_RADIOBUTTON, Mark::Circle, Checking::Manual },
+  { BS_AUTORADIOBUTTON, Mark::Circle, Checking::Automatic },
+};
+
+const Kind* kind_of_type(DWORD type)
+{
+  for (const Kind& kind : KINDS)
+    if (kind.type == type)
+      return &kind;
+  return nullptr;
+}
+
+const Kind* kind_of(HWND window) { return kind_of_type(DWORD(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK); }
+
+struct CheckButton {
+  HFONT font { nullptr };
+  PushTracker push;
+  bool focused { false };
+  bool highlighted { false };
+  UINT check { BST_UNCHECKED };
+};
+
+ControlStore<CheckButton>& check_buttons()
+{
+  static ControlStore<CheckButton> store;
+  return store;
+}
+
+constexpr int TEXT_GAP = 4;
+constexpr COLORREF HIGHLIGHT_FACE = RGB(192, 192, 192);
+
+void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
+void repaint_on(HWND window, Change change)
+{
+  if (change == Change::Look)
+    repaint(window);
+}
+
+// The mark's square: as tall as a line of the font, but within the window,
+// centred on its height.
+RECT mark_rect(HDC dc, const RECT& client)
+{
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(dc, &metrics);
+  int side = std::max(7, std::min<int>(metrics.tmHeight - 2, client.bottom - client.top));
+  int top = client.top + (client.bottom - client.top - side) / 2;
+  return { client.left, top, client.left + side, top + side };
+}
+
+void draw_box(HDC dc, const RECT& box, bool checked, bool shaded, COLORREF ink)
+{
+  fill(dc, box, shaded ? HIGHLIGHT_FACE : COLORS.window);
+  frame(dc, box, ink, 1);
+  if (checked)
+    check_mark(dc, { box.left + 2, box.top + 2, box.right - 2, box.bottom - 2 }, ink);
+}
+
+void draw_circle(HDC dc, const RECT& box, bool checked, bool shaded, COLORREF ink)
+{
+  fill_disc(dc, box, shaded ? HIGHLIGHT_FACE : COLORS.window);
+  ring(dc, box, ink);
+  int side = box.right - box.left;
+  int inset = std::max(3, side * 3 / 10);
+  if (checked)
+    fill_disc(dc, { box.left + inset, box.top + inset, box.right - inset, box.bottom - inset }, ink);
+}
+
+void paint(HWND window, const CheckButton& button, const Kind& kind)
+{
+  ControlPaint painting(window, button.font);
+  HDC dc = painting.dc();
+  RECT client = painting.client();
+  fill(dc, client, COLORS.window);
+  bool enabled = IsWindowEnabled(window);
+  COLORREF ink = enabled ? COLORS.frame : COLORS.disabled_text;
+  RECT box = mark_rect(dc, client);
+  bool shaded = button.highlighted || button.push.pressed();
+  if (kind.mark == Mark::Box)
+    draw_box(dc, box, button.check == BST_CHECKED, shaded, ink);
+  else
+    draw_circle(dc, box, button.check == BST_CHECKED, shaded, ink);
+
+  WCHAR text[256] {};
+  GetWindowTextW(window, text, 256);
+  RECT label { box.right + TEXT_GAP, client.top, client.right, client.bottom };
+  SetTextColor(dc, enabled ? COLORS.text : COLORS.disabled_text);
+  DrawTextW(dc, text, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (button.focused && text[0]) {
+    SIZE size = text_size(dc, text);
+    int top = client.top + (client.bottom - client.top - size.cy) / 2;
+    RECT around { label.left - 1, top - 1, std::min<LONG>(label.left + size.cx + 1, client.right), top + size.cy + 1 };
+    frame(dc, around, COLORS.focus, 1);
+  }
+}
+
+void set_check(HWND window, CheckButton& button, WPARAM state)
+{
+  UINT check = state == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
+  if (button.check == check)
+    return;
+  button.check = check;
+  repaint(window);
+}
+
+// An automatic radio button checks itself and clears the other automatic
+// radio buttons of its group.
+void check_radio_in_group(HWND window, CheckButton& button)
+{
+  HWND parent = GetParent(window);
+  for (HWND other : user::group_controls(parent, window)) {
+    if (other == window || !IsWindow(other))
+      continue;
+    const Kind* kind = kind_of(other);
+    if (kind && kind->type == BS_AUTORADIOBUTTON)
+      SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+  set_check(window, button, BST_CHECKED);
+}
+
+void click(HWND window, CheckButton& button, const Kind& kind)
+{
+  if (kind.checking == Checking::Automatic) {
+    if (kind.mark == Mark::Box)
+      set_check(window, button, button.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    else
+      check_radio_in_group(window, button);
+  }
+  notify_parent(window, BN_CLICKED);
+}
+
+void on_stylus_down(HWND window, CheckButton& button)
+{
+  if (GetFocus() != window)
+    SetFocus(window);
+  repaint_on(window, button.push.stylus_down(window));
+}
+
+void on_key(HWND window, CheckButton& button, const Kind& kind, UINT message, WPARAM key)
+{
+  if (key != VK_SPACE)
+    return;
+  if (message == WM_KEYDOWN) {
+    repaint_on(window, button.push.key_down());
+  } else if (button.push.key_up()) {
+    repaint(window);
+    click(window, button, kind);
+  }
+}
+
+LRESULT state_of(const CheckButton& button)
+{
+  return button.check | (button.highlighted || button.push.pressed() ? BST_PUSHED : 0)
+      | (button.focused ? BST_FOCUS : 0);
+}
+
+LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_PAINT:
+    paint(window, button, kind);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_LBUTTONDOWN:
+    on_stylus_down(window, button);
+    return 0;
+  case WM_MOUSEMOVE:
+    repaint_on(window, button.push.stylus_move(stylus_inside(window, lParam)));
+    return 0;
+  case WM_LBUTTONUP: {
+    bool clicked = button.push.stylus_up(window, stylus_inside(window, lParam));
+    repaint(window);
+    if (clicked)
+      click(window, button, kind);
+    return 0;
+  }
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+    on_key(window, button, kind, message, wParam);
+    return 0;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    button.focused = message == WM_SETFOCUS;
+    if (!button.focused)
+      button.push.cancel(window);
+    repaint(window);
+    return 0;
+  case WM_GETDLGCODE:
+    return DLGC_BUTTON | (kind.mark == Mark::Circle ? DLGC_RADIOBUTTON : 0);
+  case BM_GETCHECK:
+    return button.check;
+  case BM_SETCHECK:
+    set_check(window, button, wParam);
+    return 0;
+  case BM_GETSTATE:
+    return state_of(button);
+  case BM_SETSTATE:
+    if (button.highlighted != (wParam != 0)) {
+      button.highlighted = wParam != 0;
+      repaint(window);
+    }
+    return 0;
+  case BM_CLICK:
+    click(window, button, kind);
+    return 0;
+  case WM_SETFONT:
+    button.font = reinterpret_cast<HFONT>(wParam);
+    if (lParam)
+      repaint(window);
+    return 0;
+  case WM_GETFONT:
+    return LRESULT(button.font);
+  case WM_SETTEXT:
+  case WM_ENABLE:
+  case WM_STYLECHANGED:
+    repaint(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+  case WM_NCDESTROY:
+    check_buttons().forget(window);
+    return 0;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE) {
+    check_buttons().create(window);
+    return 0;
+  }
+  CheckButton* button = check_buttons().find(window);
+  const Kind* kind = kind_of(window);
+  if (!button || !kind)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return handle(window, *button, *kind, message, wParam, lParam);
+}
+
+// Each window of the class goes to the procedure of its kind.
+LRESULT CALLBACK button_class_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  WNDPROC procedure = kind_of(window) ? check_button_procedure : button_window_procedure();
+  return procedure(window, message, wParam, lParam);
+}
+
+}
+
+WNDPROC button_class_window_procedure() { return button_class_procedure; }
+
+}

@@ -1,0 +1,589 @@
+// ComboBox: a field showing the selected entry of a list, with a button that
+// opens the list below it (above it where the screen ends). CBS_DROPDOWNLIST
+// opens on a tap anywhere on the field; CBS_DROPDOWN has an edit field of its
+// own and opens by its button. CBS_SORT keeps the entries in the order of
+// their names, compared without regard to case. The open list follows the
+// stylus and closes on a choice or on a tap elsewhere; Up and Down move the
+// selection. A choice by the user sends CBN_SELCHANGE.
+#include "platform/controls/control_store.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/look.h"
+#include "platform/controls/push_tracker.h"
+#include "platform/controls/shapes.h"
+#include "platform/device/device.h"
+#include "platform/win32/commctrl.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace controls {
+namespace {
+
+constexpr const WCHAR* LIST_CLASS = u"ComboLBox";
+constexpr int EDIT_ID = 1001;
+constexpr int TEXT_MARGIN = 3;
+
+struct Item {
+  std::u16string text;
+  LPARAM data { 0 };
+};
+
+struct Combo {
+  HFONT font { nullptr };
+  std::vector<Item> items;
+  int selected { CB_ERR };
+  int drop_height { 0 };     // the template's height: field and list together
+  HWND list { nullptr };     // the open list
+  HWND edit { nullptr };     // CBS_DROPDOWN's field
+  WNDPROC edit_procedure { nullptr };
+  int hot { -1 };            // the entry under the stylus in the open list
+  int top { 0 };             // the list's first entry shown
+  bool opening_press { false }; // the stylus is still down from the tap that opened the list
+  bool focused { false };
+};
+
+ControlStore<Combo>& combos()
+{
+  static ControlStore<Combo> store;
+  return store;
+}
+
+DWORD kind_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)) & 0x3; }
+bool has_edit(HWND window) { return kind_of(window) == CBS_DROPDOWN; }
+
+void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
+int line_height(HFONT font)
+{
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_or_system(font));
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmHeight;
+}
+
+int field_height(const Combo& combo) { return line_height(combo.font) + 6; }
+int item_height(const Combo& combo) { return line_height(combo.font) + 2; }
+
+RECT button_rect(HWND window)
+{
+  RECT client {};
+  GetClientRect(window, &client);
+  int side = std::max<int>(11, client.bottom - client.top);
+  return { std::max<LONG>(client.left, client.right - side), client.top, client.right, client.bottom };
+}
+
+// The field keeps the height of one line; the template's height is the list's.
+void fit_field(HWND window, Combo& combo)
+{
+  RECT rect {};
+  GetClientRect(window, &rect);
+  SetWindowPos(window, nullptr, 0, 0, rect.right, field_height(combo), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (combo.edit) {
+    RECT button = button_rect(window);
+    MoveWindow(combo.edit, 0, 0, button.left + 1, field_height(combo), TRUE);
+  }
+}
+
+void show_selection_in_edit(Combo& combo)
+{
+  if (!combo.edit)
+    return;
+  const WCHAR* text = combo.selected >= 0 ? combo.items[size_t(combo.selected)].text.c_str() : u"";
+  SetWindowTextW(combo.edit, text);
+}
+
+void select(HWND window, Combo& combo, int index)
+{
+  combo.selected = index >= 0 && size_t(index) < combo.items.size() ? index : CB_ERR;
+  show_selection_in_edit(combo);
+  repaint(window);
+}
+
+// ---- the list ----
+
+int visible_rows(const Combo& combo)
+{
+  int room = std::max(item_height(combo), combo.drop_height - field_height(combo));
+  return std::max(1, std::min<int>(int(combo.items.size()), room / item_height(combo)));
+}
+
+void place_list(HWND window, Combo& combo)
+{
+  RECT field {};
+  GetWindowRect(window, &field);
+  int height = visible_rows(combo) * item_height(combo) + 2;
+  int top = field.bottom;
+  if (top + height > device::config().height && field.top - height >= 0)
+    top = field.top - height;
+  MoveWindow(combo.list, field.left, top, field.right - field.left, height, TRUE);
+}
+
+void keep_in_view(Combo& combo, int index)
+{
+  int rows = visible_rows(combo);
+  if (index < 0)
+    return;
+  if (index < combo.top)
+    combo.top = index;
+  else if (index >= combo.top + rows)
+    combo.top = index - rows + 1;
+}
+
+void open_list(HWND window, Combo& combo, bool by_press)
+{
+  if (combo.list || !IsWindowEnabled(window))
+    return;
+  notify_parent(window, CBN_DROPDOWN);
+  combo.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window,
+      nullptr, nullptr, nullptr);
+  if (!combo.list)
+    return;
+  SetWindowLongPtrW(combo.list, GWLP_USERDATA, LONG_PTR(window));
+  combo.hot = combo.selected;
+  combo.top = 0;
+  keep_in_view(combo, combo.hot);
+  combo.opening_press = by_press;
+  place_list(window, combo);
+  ShowWindow(combo.list, SW_SHOWNA);
+  SetCapture(combo.list);
+  repaint(window);
+}
+
+void close_list(HWND window, Combo& combo)
+{
+  HWND list = std::exchange(combo.list, nullptr);
+  if (!list)
+    return;
+  if (GetCapture() == list)
+    ReleaseCapture();
+  DestroyWindow(list);
+  repaint(window);
+  notify_parent(window, CBN_CLOSEUP);
+}
+
+void choose(HWND window, Combo& combo, int index)
+{
+  close_list(window, combo);
+  if (index < 0 || size_t(index) >= combo.items.size() || index == combo.selected)
+    return;
+  select(window, combo, index);
+  notify_parent(window, CBN_SELCHANGE);
+}
+
+int row_at(const Combo& combo, HWND list, LPARAM point)
+{
+  if (!stylus_inside(list, point))
+    return -1;
+  int row = combo.top + (short(HIWORD(point)) - 1) / item_height(combo);
+  return row >= 0 && size_t(row) < combo.items.size() ? row : -1;
+}
+
+void paint_list(HWND list, const Combo& combo)
+{
+  ControlPaint painting(list, combo.font);
+  HDC dc = painting.dc();
+  RECT client = painting.client();
+  fill(dc, client, COLORS.window);
+  frame(dc, client, COLORS.frame, 1);
+  int height = item_height(combo);
+  int rows = visible_rows(combo);
+  for (int row = 0; row < rows && size_t(combo.top + row) < combo.items.size(); ++row) {
+    int index = combo.top + row;
+    RECT line { client.left + 1, client.top + 1 + row * height, client.right - 1, client.top + 1 + (row + 1) * height };
+    bool hot = index == combo.hot;
+    if (hot)
+      fill(dc, line, COLORS.selection);
+    SetTextColor(dc, hot ? COLORS.selected_text : COLORS.text);
+    RECT text { line.left + TEXT_MARGIN - 1, line.top, line.right, line.bottom };
+    DrawTextW(dc, combo.items[size_t(index)].text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
+
+void set_hot(Combo& combo, int row)
+{
+  if (combo.hot == row)
+    return;
+  combo.hot = row;
+  if (combo.list)
+    InvalidateRect(combo.list, nullptr, FALSE);
+}
+
+LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  HWND window = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
+  Combo* combo = combos().find(window);
+  if (!combo || combo->list != list)
+    return DefWindowProcW(list, message, wParam, lParam);
+  switch (message) {
+  case WM_PAINT:
+    paint_list(list, *combo);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_LBUTTONDOWN:
+    if (!stylus_inside(list, lParam)) {
+      close_list(window, *combo);
+      return 0;
+    }
+    set_hot(*combo, row_at(*combo, list, lParam));
+    return 0;
+  case WM_MOUSEMOVE:
+    if (wParam & MK_LBUTTON) {
+      int row = row_at(*combo, list, lParam);
+      if (row >= 0)
+        set_hot(*combo, row);
+    }
+    return 0;
+  case WM_LBUTTONUP: {
+    int row = row_at(*combo, list, lParam);
+    bool opening = std::exchange(combo->opening_press, false);
+    if (row >= 0)
+      choose(window, *combo, row);
+    else if (!opening)
+      close_list(window, *combo);
+    return 0;
+  }
+  default:
+    return DefWindowProcW(list, message, wParam, lParam);
+  }
+}
+
+// ---- the field ----
+
+void paint(HWND window, const Combo& combo)
+{
+  ControlPaint painting(window, combo.font);
+  HDC dc = painting.dc();
+  RECT client = painting.client();
+  bool enabled = IsWindowEnabled(window);
+  COLORREF ink = enabled ? COLORS.frame : COLORS.disabled_text;
+  RECT button = button_rect(window);
+  if (!combo.edit) {
+    RECT field { client.left, client.top, button.left + 1, client.bottom };
+    fill(dc, field, COLORS.window);
+    frame(dc, field, ink, 1);
+    RECT inside { field.left + 2, field.top + 2, field.right - 2, field.bottom - 2 };
+    bool marked = combo.focused && !combo.list;
+    if (marked)
+      fill(dc, inside, COLORS.selection);
+    if (combo.selected >= 0) {
+      SetTextColor(dc, !enabled ? COLORS.disabled_text : marked ? COLORS.selected_text : COLORS.text);
+      RECT text { inside.left + TEXT_MARGIN - 2, inside.top, inside.right, inside.bottom };
+      DrawTextW(dc, combo.items[size_t(combo.selected)].text.c_str(), -1, &text,
+          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  fill(dc, button, combo.list ? COLORS.pressed_face : COLORS.window);
+  frame(dc, button, ink, 1);
+  int side = button.right - button.left;
+  int arrow_width = std::max(5, side / 2) | 1;
+  int arrow_height = arrow_width / 2 + 1;
+  int left = button.left + (side - arrow_width) / 2;
+  int top = button.top + (button.bottom - button.top - arrow_height) / 2;
+  fill_triangle(dc, { left, top, left + arrow_width, top + arrow_height }, Pointing::Down,
+      combo.list ? COLORS.pressed_text : ink);
+}
+
+void on_stylus_down(HWND window, Combo& combo, LPARAM point)
+{
+  if (combo.edit) {
+    SetFocus(combo.edit);
+    POINT at { short(LOWORD(point)), short(HIWORD(point)) };
+    RECT button = button_rect(window);
+    if (at.x < button.left)
+      return;
+  } else if (GetFocus() != window) {
+    SetFocus(window);
+  }
+  if (combo.list)
+    close_list(window, combo);
+  else
+    open_list(window, combo, true);
+}
+
+// Up and Down: in the open list they move the entry a choice would take;
+// otherwise they select the entry before or after the selected one.
+bool on_key(HWND window, Combo& combo, WPARAM key)
+{
+  int count = int(combo.items.size());
+  if (combo.list) {
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN: {
+      int next = std::clamp(combo.hot + (key == VK_UP ? -1 : 1), 0, std::max(0, count - 1));
+      keep_in_view(combo, next);
+      set_hot(combo, next);
+      InvalidateRect(combo.list, nullptr, FALSE);
+      return true;
+    }
+    case VK_RETURN:
+      choose(window, combo, combo.hot);
+      return true;
+    case VK_ESCAPE:
+      close_list(window, combo);
+      return true;
+    default:
+      return false;
+    }
+  }
+  if (key == VK_F4) {
+    open_list(window, combo, false);
+    return true;
+  }
+  if ((key != VK_UP && key != VK_DOWN) || count == 0)
+    return false;
+  int next = combo.selected < 0 ? 0 : std::clamp(combo.selected + (key == VK_UP ? -1 : 1), 0, count - 1);
+  if (next != combo.selected) {
+    select(window, combo, next);
+    notify_parent(window, CBN_SELCHANGE);
+  }
+  return true;
+}
+
+LRESULT dialog_code(const Combo& combo) { return DLGC_WANTARROWS | (combo.list ? DLGC_WANTALLKEYS : 0); }
+
+// The edit field of CBS_DROPDOWN hands the combo box its list keys.
+LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  HWND window = GetParent(edit);
+  Combo* combo = combos().find(window);
+  if (!combo || !combo->edit_procedure)
+    return DefWindowProcW(edit, message, wParam, lParam);
+  WNDPROC procedure = combo->edit_procedure;
+  if (message == WM_KEYDOWN && on_key(window, *combo, wParam))
+    return 0;
+  if (message == WM_GETDLGCODE)
+    return procedure(edit, message, wParam, lParam) | dialog_code(*combo);
+  if (message == WM_KILLFOCUS && GetFocus() != window)
+    close_list(window, *combo);
+  return procedure(edit, message, wParam, lParam);
+}
+
+void make_edit(HWND window, Combo& combo, HINSTANCE instance)
+{
+  combo.edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 1, 1, window,
+      reinterpret_cast<HMENU>(intptr_t(EDIT_ID)), instance, nullptr);
+  if (!combo.edit)
+    return;
+  combo.edit_procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(combo.edit, GWLP_WNDPROC));
+  SetWindowLongPtrW(combo.edit, GWLP_WNDPROC, LONG_PTR(edit_procedure));
+}
+
+// CBS_SORT: after the last entry that does not sort after the new one.
+size_t sorted_position(const Combo& combo, const std::u16string& text)
+{
+  auto at = std::upper_bound(combo.items.begin(), combo.items.end(), text,
+      [](const std::u16string& name, const Item& item) { return lstrcmpiW(name.c_str(), item.text.c_str()) < 0; });
+  return size_t(at - combo.items.begin());
+}
+
+LRESULT insert(HWND window, Combo& combo, size_t position, LPCWSTR text)
+{
+  if (!text)
+    text = u"";
+  combo.items.insert(combo.items.begin() + std::ptrdiff_t(position), Item { text, 0 });
+  if (combo.selected >= int(position))
+    ++combo.selected;
+  repaint(window);
+  return LRESULT(position);
+}
+
+LRESULT add_string(HWND window, Combo& combo, LPCWSTR text)
+{
+  bool sorted = GetWindowLongW(window, GWL_STYLE) & CBS_SORT;
+  size_t position = sorted ? sorted_position(combo, text ? text : u"") : combo.items.size();
+  return insert(window, combo, position, text);
+}
+
+LRESULT insert_string(HWND window, Combo& combo, WPARAM index, LPCWSTR text)
+{
+  int at = int(index);
+  if (at == -1)
+    at = int(combo.items.size());
+  if (at < 0 || size_t(at) > combo.items.size())
+    return CB_ERR;
+  return insert(window, combo, size_t(at), text);
+}
+
+Item* item_at(Combo& combo, WPARAM index)
+{
+  int at = int(index);
+  return at >= 0 && size_t(at) < combo.items.size() ? &combo.items[size_t(at)] : nullptr;
+}
+
+LRESULT delete_string(HWND window, Combo& combo, WPARAM index)
+{
+  if (!item_at(combo, index))
+    return CB_ERR;
+  int at = int(index);
+  combo.items.erase(combo.items.begin() + at);
+  if (combo.selected == at)
+    select(window, combo, CB_ERR);
+  else if (combo.selected > at)
+    --combo.selected;
+  repaint(window);
+  return LRESULT(combo.items.size());
+}
+
+void reset(HWND window, Combo& combo)
+{
+  close_list(window, combo);
+  combo.items.clear();
+  select(window, combo, CB_ERR);
+}
+
+LRESULT set_selection(HWND window, Combo& combo, WPARAM index)
+{
+  select(window, combo, int(index));
+  return combo.selected;
+}
+
+LRESULT copy_text(Combo& combo, WPARAM index, LPARAM buffer)
+{
+  Item* item = item_at(combo, index);
+  if (!item || !buffer)
+    return CB_ERR;
+  auto* out = reinterpret_cast<WCHAR*>(buffer);
+  std::copy(item->text.begin(), item->text.end(), out);
+  out[item->text.size()] = 0;
+  return LRESULT(item->text.size());
+}
+
+LRESULT handle_list_message(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case CB_ADDSTRING:
+    return add_string(window, combo, reinterpret_cast<LPCWSTR>(lParam));
+  case CB_INSERTSTRING:
+    return insert_string(window, combo, wParam, reinterpret_cast<LPCWSTR>(lParam));
+  case CB_DELETESTRING:
+    return delete_string(window, combo, wParam);
+  case CB_RESETCONTENT:
+    reset(window, combo);
+    return TRUE;
+  case CB_GETCOUNT:
+    return LRESULT(combo.items.size());
+  case CB_SETCURSEL:
+    return set_selection(window, combo, wParam);
+  case CB_GETCURSEL:
+    return combo.selected;
+  case CB_SETITEMDATA:
+    if (Item* item = item_at(combo, wParam)) {
+      item->data = lParam;
+      return TRUE;
+    }
+    return CB_ERR;
+  case CB_GETITEMDATA:
+    if (Item* item = item_at(combo, wParam))
+      return item->data;
+    return CB_ERR;
+  case CB_GETLBTEXT:
+    return copy_text(combo, wParam, lParam);
+  case CB_GETLBTEXTLEN:
+    if (Item* item = item_at(combo, wParam))
+      return LRESULT(item->text.size());
+    return CB_ERR;
+  case CB_SHOWDROPDOWN:
+    if (wParam)
+      open_list(window, combo, false);
+    else
+      close_list(window, combo);
+    return TRUE;
+  case CB_GETDROPPEDSTATE:
+    return combo.list ? TRUE : FALSE;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_PAINT:
+    paint(window, combo);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_LBUTTONDOWN:
+    on_stylus_down(window, combo, lParam);
+    return 0;
+  case WM_KEYDOWN:
+    on_key(window, combo, wParam);
+    return 0;
+  case WM_SETFOCUS:
+    if (combo.edit) {
+      SetFocus(combo.edit);
+      return 0;
+    }
+    combo.focused = true;
+    repaint(window);
+    return 0;
+  case WM_KILLFOCUS:
+    combo.focused = false;
+    if (GetFocus() != combo.edit)
+      close_list(window, combo);
+    repaint(window);
+    return 0;
+  case WM_GETDLGCODE:
+    return dialog_code(combo);
+  case WM_SETFONT:
+    combo.font = reinterpret_cast<HFONT>(wParam);
+    if (combo.edit)
+      SendMessageW(combo.edit, WM_SETFONT, wParam, lParam);
+    fit_field(window, combo);
+    if (lParam)
+      repaint(window);
+    return 0;
+  case WM_GETFONT:
+    return LRESULT(combo.font);
+  case WM_ENABLE:
+    if (!wParam)
+      close_list(window, combo);
+    if (combo.edit)
+      EnableWindow(combo.edit, BOOL(wParam));
+    repaint(window);
+    return 0;
+  case WM_STYLECHANGED:
+    repaint(window);
+    return 0;
+  case WM_COMMAND:
+    return 0; // the edit field's notifications
+  case WM_DESTROY:
+    close_list(window, combo);
+    return 0;
+  case WM_NCDESTROY:
+    combos().forget(window);
+    return 0;
+  default:
+    return handle_list_message(window, combo, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    Combo& combo = combos().create(window);
+    combo.drop_height = create->cy;
+    register_class(LIST_CLASS, list_procedure);
+    if (has_edit(window))
+      make_edit(window, combo, create->hInstance);
+    fit_field(window, combo);
+    return 0;
+  }
+  Combo* combo = combos().find(window);
+  if (!combo)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return handle(window, *combo, message, wParam, lParam);
+}
+
+}
+
+WNDPROC combo_box_window_procedure() { return combo_procedure; }
+
+}

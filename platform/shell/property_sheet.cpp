@@ -1,0 +1,357 @@
+// PropertySheetW: a modal dialog of the device below the task bar, with the
+// shell's caption (its title and an OK button), a tab control (child 0x3020)
+// labelled with the pages' captions, the sheet's link sentence and the
+// current page, a child dialog made from its template the first time it is
+// shown. Leaving a page, by its tab or by OK, first asks it with
+// PSN_KILLACTIVE; a page that answers TRUE (DWL_MSGRESULT) stays. The sheet
+// lays itself out over the part of it that is on the screen, the tabs at the
+// top or, with TCS_BOTTOM, at the bottom.
+#include "platform/controls/controls.h"
+#include "platform/core/api_boundary.h"
+#include "platform/controls/look.h"
+#include "platform/device/device.h"
+#include "platform/resources/resource_lookup.h"
+#include "platform/shell/dialog_caption.h"
+#include "platform/shell/layout.h"
+#include "platform/shell/sheet_link.h"
+#include "platform/user/dialog_manager.h"
+#include "platform/win32.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace shell {
+namespace {
+
+constexpr int TAB_CONTROL_ID = 0x3020;
+constexpr size_t LINK_TEXT_CAPACITY = 1024;
+
+struct Page {
+  PROPSHEETPAGEW record {};
+  user::DialogTemplate page_template;
+  std::u16string title;
+  HWND window { nullptr };
+};
+
+struct Sheet {
+  PROPSHEETHEADERW header {};
+  std::vector<Page> pages;
+  int current { -1 };
+  HWND tabs { nullptr };
+  HWND link { nullptr };
+  bool ended { false };
+  INT_PTR result { 0 };
+};
+
+std::map<HWND, Sheet*>& sheets()
+{
+  static std::map<HWND, Sheet*> table;
+  return table;
+}
+
+Sheet* sheet_of(HWND window)
+{
+  auto found = sheets().find(window);
+  return found == sheets().end() ? nullptr : found->second;
+}
+
+std::optional<user::DialogTemplate> page_template(const PROPSHEETPAGEW& page)
+{
+  if (page.dwFlags & PSP_DLGINDIRECT) {
+    if (!page.pszTemplate)
+      return std::nullopt;
+    // A template in memory is read as far as its fields reach.
+    return user::parse_dialog_template(reinterpret_cast<const uint8_t*>(page.pszTemplate),
+        std::numeric_limits<size_t>::max() / 2);
+  }
+  std::optional<resources::FoundResource> found = resources::find_resource(page.hInstance, RT_DIALOG, page.pszTemplate);
+  if (!found)
+    return std::nullopt;
+  return user::parse_dialog_template(found->entry->data, found->entry->size);
+}
+
+// Every record's size must be this platform's; every page's template must be there.
+bool load_pages(const PROPSHEETHEADERW& header, std::vector<Page>& pages)
+{
+  for (UINT i = 0; i < header.nPages; ++i) {
+    const PROPSHEETPAGEW& record = header.ppsp[i];
+    if (record.dwSize != sizeof(PROPSHEETPAGEW))
+      return false;
+    std::optional<user::DialogTemplate> parsed = page_template(record);
+    if (!parsed)
+      return false;
+    Page page;
+    page.record = record;
+    page.title = (record.dwFlags & PSP_USETITLE) && record.pszTitle && !IS_INTRESOURCE(record.pszTitle)
+        ? std::u16string(record.pszTitle)
+        : parsed->title;
+    page.page_template = std::move(*parsed);
+    pages.push_back(std::move(page));
+  }
+  return true;
+}
+
+int line_height(HWND window)
+{
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, controls::font_or_system(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))));
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+// The pages' area, the tab row and the link sentence, over the part of the
+// sheet that the screen shows.
+void lay_out(HWND window, Sheet& sheet)
+{
+  RECT client {};
+  GetClientRect(window, &client);
+  RECT on_screen {};
+  GetWindowRect(window, &on_screen);
+  int bottom = std::max<int>(0, std::min<int>(client.bottom, device::config().height - on_screen.top));
+  int width = client.right;
+  int tab_height = line_height(window) + 8;
+  int link_height = sheet.link ? line_height(window) + 6 : 0;
+  bool tabs_at_bottom = GetWindowLongW(sheet.tabs, GWL_STYLE) & TCS_BOTTOM;
+  int pages_top = tabs_at_bottom ? 0 : tab_height;
+  int pages_bottom = std::max(pages_top, bottom - link_height - (tabs_at_bottom ? tab_height : 0));
+  MoveWindow(sheet.tabs, 0, tabs_at_bottom ? bottom - tab_height : 0, width, tab_height, TRUE);
+  if (sheet.link)
+    MoveWindow(sheet.link, 0, pages_bottom, width, link_height, TRUE);
+  for (Page& page : sheet.pages)
+    if (page.window)
+      MoveWindow(page.window, 0, pages_top, width, pages_bottom - pages_top, TRUE);
+}
+
+LRESULT notify_page(HWND window, Page& page, UINT code)
+{
+  if (!page.window)
+    return 0;
+  PSHNOTIFY notice { { window, 0, code }, 0 };
+  SetWindowLongPtrW(page.window, DWLP_MSGRESULT, 0);
+  return SendMessageW(page.window, WM_NOTIFY, 0, LPARAM(&notice));
+}
+
+// True when the current page lets itself be left.
+bool leave_current(HWND window, Sheet& sheet)
+{
+  if (sheet.current < 0)
+    return true;
+  return notify_page(window, sheet.pages[size_t(sheet.current)], PSN_KILLACTIVE) == 0;
+}
+
+// A page is a child dialog filling the pages' area, without a caption.
+bool create_page(HWND window, Page& page)
+{
+  user::DialogTemplate child = page.page_template;
+  child.style = (child.style & ~DWORD(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+  child.x = child.y = 0;
+  page.window = user::create_dialog(page.record.hInstance, child, window, page.record.pfnDlgProc,
+      LPARAM(&page.record), false);
+  return page.window != nullptr;
+}
+
+void show_page(HWND window, Sheet& sheet, int index)
+{
+  Page& page = sheet.pages[size_t(index)];
+  if (!page.window && !create_page(window, page))
+    return;
+  if (!sheet_of(window))
+    return;
+  int previous = std::exchange(sheet.current, index);
+  lay_out(window, sheet);
+  ShowWindow(page.window, SW_SHOW);
+  if (previous >= 0 && previous != index && sheet.pages[size_t(previous)].window)
+    ShowWindow(sheet.pages[size_t(previous)].window, SW_HIDE);
+  notify_page(window, page, PSN_SETACTIVE);
+  HWND first = GetNextDlgTabItem(page.window, nullptr, FALSE);
+  SetFocus(first ? first : page.window);
+}
+
+void end_sheet(HWND window, Sheet& sheet, INT_PTR result)
+{
+  sheet.result = result;
+  sheet.ended = true;
+  (void)window;
+}
+
+void press_ok(HWND window, Sheet& sheet)
+{
+  if (!leave_current(window, sheet))
+    return;
+  for (Page& page : sheet.pages)
+    notify_page(window, page, PSN_APPLY);
+  end_sheet(window, sheet, 1);
+}
+
+void press_cancel(HWND window, Sheet& sheet)
+{
+  for (Page& page : sheet.pages)
+    notify_page(window, page, PSN_RESET);
+  end_sheet(window, sheet, 0);
+}
+
+void fill_tabs(Sheet& sheet)
+{
+  for (size_t i = 0; i < sheet.pages.size(); ++i) {
+    TCITEMW item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = sheet.pages[i].title.data();
+    SendMessageW(sheet.tabs, TCM_INSERTITEMW, i, LPARAM(&item));
+  }
+}
+
+int call_back(const Sheet& sheet, HWND window, UINT message, LPARAM lParam)
+{
+  if (!(sheet.header.dwFlags & PSH_USECALLBACK) || !sheet.header.pfnCallback)
+    return 0;
+  return sheet.header.pfnCallback(window, message, lParam);
+}
+
+void initialise(HWND window, Sheet& sheet)
+{
+  sheets()[window] = &sheet;
+  int width = device::config().width;
+  int height = device::config().height;
+  MoveWindow(window, 0, platform::TASK_BAR_HEIGHT, width, height - platform::TASK_BAR_HEIGHT, FALSE);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+  call_back(sheet, window, PSCB_GETVERSION, 0);
+  sheet.tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, width, 1, window,
+      reinterpret_cast<HMENU>(intptr_t(TAB_CONTROL_ID)), nullptr, nullptr);
+  SendMessageW(sheet.tabs, WM_SETFONT, WPARAM(font), FALSE);
+  fill_tabs(sheet);
+  std::u16string sentence(LINK_TEXT_CAPACITY, u'\0');
+  call_back(sheet, window, PSCB_GETLINKTEXT, LPARAM(sentence.data()));
+  sentence.resize(std::min(sentence.find(u'\0'), LINK_TEXT_CAPACITY - 1));
+  if (!sentence.empty())
+    sheet.link = create_link_window(window, sentence, font);
+  UINT start = sheet.header.nStartPage < sheet.header.nPages ? sheet.header.nStartPage : 0;
+  SendMessageW(sheet.tabs, TCM_SETCURSEL, start, 0);
+  show_page(window, sheet, int(start));
+  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | LONG(WS_EX_CAPTIONOKBTN));
+  attach_dialog_caption(window);
+}
+
+INT_PTR on_notify(HWND window, Sheet& sheet, const NMHDR& header)
+{
+  if (header.hwndFrom != sheet.tabs)
+    return FALSE;
+  if (header.code == TCN_SELCHANGING) {
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, leave_current(window, sheet) ? FALSE : TRUE);
+    return TRUE;
+  }
+  if (header.code == TCN_SELCHANGE) {
+    int index = int(SendMessageW(sheet.tabs, TCM_GETCURSEL, 0, 0));
+    if (index >= 0 && size_t(index) < sheet.pages.size())
+      show_page(window, sheet, index);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK sheet_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_INITDIALOG) {
+    initialise(window, *reinterpret_cast<Sheet*>(lParam));
+    return FALSE;
+  }
+  Sheet* sheet = sheet_of(window);
+  if (!sheet)
+    return FALSE;
+  switch (message) {
+  case WM_SIZE:
+    lay_out(window, *sheet);
+    return TRUE;
+  case WM_COMMAND:
+    if (LOWORD(wParam) == IDOK)
+      press_ok(window, *sheet);
+    else if (LOWORD(wParam) == IDCANCEL)
+      press_cancel(window, *sheet);
+    return TRUE;
+  case WM_NOTIFY:
+    return lParam ? on_notify(window, *sheet, *reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
+  case WM_DESTROY:
+    sheets().erase(window);
+    return FALSE;
+  default:
+    return FALSE;
+  }
+}
+
+// The keys of the current page are its own dialog's (Tab, the arrows), the
+// rest the sheet's.
+void run(HWND window, Sheet& sheet)
+{
+  while (!sheet.ended && IsWindow(window)) {
+    MSG msg;
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    if (got < 0)
+      break;
+    HWND page = sheet.current >= 0 ? sheet.pages[size_t(sheet.current)].window : nullptr;
+    if (page && IsDialogMessageW(page, &msg))
+      continue;
+    if (IsDialogMessageW(window, &msg))
+      continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+user::DialogTemplate sheet_template(const PROPSHEETHEADERW& header)
+{
+  user::DialogTemplate made;
+  made.style = WS_POPUP | DS_SETFONT;
+  made.has_font = true;
+  made.point_size = 8;
+  made.font_face = u"System";
+  if (header.pszCaption && !IS_INTRESOURCE(header.pszCaption))
+    made.title = header.pszCaption;
+  return made;
+}
+
+}
+}
+
+using namespace shell;
+
+INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph)
+try {
+  if (!lppsph || lppsph->dwSize != sizeof(PROPSHEETHEADERW) || !(lppsph->dwFlags & PSH_PROPSHEETPAGE)
+      || lppsph->nPages == 0 || !lppsph->ppsp) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  auto sheet = std::make_unique<Sheet>();
+  sheet->header = *lppsph;
+  if (!load_pages(*lppsph, sheet->pages)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  HWND window = user::create_dialog(lppsph->hInstance, sheet_template(*lppsph), lppsph->hwndParent, sheet_procedure,
+      LPARAM(sheet.get()), true);
+  if (!window) {
+    sheets().erase(window);
+    return -1;
+  }
+  call_back(*sheet, window, PSCB_INITIALIZED, 0);
+  run(window, *sheet);
+  INT_PTR result = sheet->ended ? sheet->result : 0;
+  user::end_dialog(window, result);
+  if (IsWindow(window))
+    DestroyWindow(window);
+  sheets().erase(window);
+  return result;
+} catch (...) {
+  return platform::api_failure<INT_PTR>(-1);
+}
