@@ -10,5 +10,7 @@
 #include "win32/resources.h"
 #include "win32/kernel.h"
 #include "win32/dialogs.h"
+#include "win32/menus.h"
+#include "win32/toolbar.h"
 #include "win32/commdlg.h"
 #include "win32/commctrl.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: Vitrelo on the default device (240 x 320, 16-bit, with the
-# shell's home screen), driven by two scripted sessions, one with a floating
-# lens and one with a docked band. Writes the frames and a contact sheet of
+# shell's home screen), driven by scripted sessions: a floating lens, a
+# docked band, and the menu bar with its Tools menu, a tooltip, the capture
+# and the About box (also at 480 x 640). Writes the frames and a contact sheet of
 # them to out/demo/. Where an X display is there ($DISPLAY), the device then
 # opens in a window on it, enlarged twice, for the mouse and the keyboard,
 # until the window is closed (VITRELO_DEMO_HEADLESS=1 skips it).
@@ -39,9 +40,17 @@ WINE REGISTRY Version 2
 REG
 (cd "$out" && "$OLDPWD/$build/tools/vitrelo-device/vitrelo-device" --script "$OLDPWD/docs/demo/docked.script" --log "$out/docked.log")
 
+# Third run: the menu bar, its Tools menu, a tooltip, the capture and the
+# About box, all reached by tapping; then the menu bar at 480 x 640.
+(cd "$out" && "$OLDPWD/$build/tools/vitrelo-device/vitrelo-device" --script "$OLDPWD/docs/demo/menu-bar.script" --log "$out/menu-bar.log")
+mkdir -p "$out/480x640"
+(cd "$out/480x640" && "$OLDPWD/$build/tools/vitrelo-device/vitrelo-device" --size 480x640 --device "$out/device-480x640" \
+  --script "$OLDPWD/docs/demo/menu-bar-large.script" --log "$out/menu-bar-large.log")
+
 "$build/tools/contact-sheet/contact-sheet" --columns 5 "$out/contact-sheet.png" "$out"/[0-9]*.png
 echo "demo: $(ls "$out"/[0-9]*.png | wc -l) frames in $out, all of them side by side in $out/contact-sheet.png"
-echo "demo: device log:"; cat "$out/floating.log" "$out/docked.log"
+echo "demo: the menu bar at 480 x 640 in $out/480x640/"
+echo "demo: device log:"; cat "$out/floating.log" "$out/docked.log" "$out/menu-bar.log" "$out/menu-bar-large.log"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${VITRELO_DEMO_HEADLESS:-}" ]; then
   echo "demo: the device in a window on $DISPLAY: the left button is the stylus; close the window to switch it off"

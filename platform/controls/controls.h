@@ -6,9 +6,9 @@
 
 namespace controls {
 
-// Registers STATIC, BUTTON, EDIT, ComboBox, msctls_trackbar32 and
-// SysTabControl32 for the whole device (again after the window system was
-// reset).
+// Registers STATIC, BUTTON, EDIT, ComboBox, msctls_trackbar32,
+// SysTabControl32 and ToolbarWindow32 for the whole device (again after the
+// window system was reset).
 void register_classes();
 
 // A class of the platform's own, repainted wholly when resized; nothing
@@ -24,5 +24,6 @@ WNDPROC button_class_window_procedure();
 WNDPROC combo_box_window_procedure();
 WNDPROC trackbar_window_procedure();
 WNDPROC tab_control_window_procedure();
+WNDPROC toolbar_window_procedure();
 
 }

@@ -4,6 +4,31 @@ namespace controls {
 
 HFONT font_or_system(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+// Made again when the device was replaced, which took the old handle.
+HFONT bar_font()
+{
+  static HFONT font = nullptr;
+  LOGFONTW description {};
+  if (font && GetObjectW(font, sizeof(description), &description) == sizeof(description))
+    return font;
+  description = LOGFONTW {};
+  description.lfHeight = -12;
+  description.lfWeight = FW_BOLD;
+  font = CreateFontIndirectW(&description);
+  return font;
+}
+
+SIZE text_extent(HFONT font, const WCHAR* text, int length)
+{
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_or_system(font));
+  SIZE size {};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size;
+}
+
 void fill(HDC dc, const RECT& rect, COLORREF color)
 {
   if (rect.right <= rect.left || rect.bottom <= rect.top)

@@ -15,11 +15,22 @@ struct Colors {
   COLORREF selected_text { RGB(255, 255, 255) };
   COLORREF disabled_text { RGB(128, 128, 128) };
   COLORREF focus { RGB(128, 128, 128) };
+  // The menu bar, its pop-up menus and tooltips.
+  COLORREF bar_face { RGB(0xD8, 0xD8, 0xD8) };
+  COLORREF bar_edge { RGB(0x90, 0x90, 0x90) };
+  COLORREF separator { RGB(0x90, 0x90, 0x90) };
+  COLORREF tooltip_face { RGB(0xFF, 0xFF, 0xE1) };
 };
 inline constexpr Colors COLORS {};
 
 // The font a control was given with WM_SETFONT, else the system font.
 HFONT font_or_system(HFONT font);
+
+// The bold type of the shell's bars, kept for the device's life.
+HFONT bar_font();
+
+// The size of a line of text in that font, measured on the screen.
+SIZE text_extent(HFONT font, const WCHAR* text, int length);
 
 void fill(HDC dc, const RECT& rect, COLORREF color);
 // A frame `thickness` pixels wide just inside the rectangle.

@@ -1,4 +1,5 @@
 #include "platform/controls/controls.h"
+#include "platform/win32/toolbar.h"
 
 namespace controls {
 
@@ -19,6 +20,7 @@ void register_classes()
   register_class(u"ComboBox", combo_box_window_procedure());
   register_class(u"msctls_trackbar32", trackbar_window_procedure());
   register_class(u"SysTabControl32", tab_control_window_procedure());
+  register_class(TOOLBARCLASSNAMEW, toolbar_window_procedure());
 }
 
 }

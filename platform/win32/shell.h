@@ -54,3 +54,25 @@ BOOL SHInitDialog(PSHINITDLGINFO pshidi);
 // whose command line runs a program of that file name (compared without
 // regard to case; a path's folders are ignored), or 0 when none does.
 BYTE SHGetAppKeyAssoc(LPCWSTR ptszApp);
+
+// SHCreateMenuBar: the shell's menu bar along the bottom of the screen, for
+// the window hwndParent, from the menu-bar description nToolBarId (RCDATA
+// of hInstRes: the menu's number, the button count, then seven words a
+// button: image, command, state, style, string, 0, pop-up of the menu).
+// The bar is a toolbar (platform/win32/toolbar.h) in hwndMB.
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+
+struct SHMENUBARINFO {
+  DWORD cbSize;
+  HWND hwndParent;
+  DWORD dwFlags;
+  UINT nToolBarId;
+  HINSTANCE hInstRes;
+  int nBmpId;
+  int cBmpImages;
+  HWND hwndMB;
+};
+typedef SHMENUBARINFO* PSHMENUBARINFO;
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi);

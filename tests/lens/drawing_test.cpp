@@ -28,6 +28,8 @@ protected:
       for (int x = 0; x < 240; ++x)
         frozen.push_back(testenv::screenPixel(x, y));
     window = testenv::startProgram();
+    // As after the first touch: the menu bar no longer covers the bottom.
+    ShowWindow(AppState.menuBar, SW_HIDE);
     testenv::pumpMessages();
     LensSettings = { 120, 160, 2, 0, 0, DockFloating, 0 };
   }

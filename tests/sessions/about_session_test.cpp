@@ -28,7 +28,7 @@ TEST_P(AboutSession, ShowsTheBoxAndOnlyOkClosesIt)
   std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
   Session session("about-" + size);
   std::string ok = std::to_string(screen.width - 17) + " 13";
-  auto result = session.run("shot home.png\nlaunch\ncommand 40003\nshot about.png\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\ncommand 40003\nshot about.png\n"
                             "key ESCAPE\nkey RETURN\nkey A\nkey 32\nkey TAB\nshot keys.png\n"
                             "down " + ok + "\nup\nshot after.png\nkey ctrl+Q\n",
       { "--size", size });
@@ -40,7 +40,7 @@ TEST_P(AboutSession, ShowsTheBoxAndOnlyOkClosesIt)
   EXPECT_EQ(compareScreens(session.shot("about.png"), expected.image), "")
       << "the screen was written to " << session.file("about.png");
   EXPECT_EQ(compareScreens(session.shot("keys.png"), expected.image), "");
-  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("home.png")), "");
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "") << "as at the start";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AboutSession, testing::Values(Screen { 240, 320 }, Screen { 480, 640 }),

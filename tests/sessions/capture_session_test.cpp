@@ -35,12 +35,12 @@ device::Image bitmap(const fs::path& file)
 TEST(CaptureSession, TypedNameIsSavedWithTheExtensionAndTheScreenComesBack)
 {
   Session session("capture-typed");
-  auto result = session.run("shot home.png\nlaunch\ncommand 40009\nshot dialog.png\ntype shot\nkey RETURN\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\ncommand 40009\nshot dialog.png\ntype shot\nkey RETURN\n"
                             "shot after.png\nkey ctrl+Q\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   device::Image home = session.shot("home.png");
   EXPECT_NE(compareScreens(session.shot("dialog.png"), home), ""); // the dialog was on the screen
-  EXPECT_EQ(compareScreens(session.shot("after.png"), home), "");
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
   ASSERT_TRUE(fs::exists(documents(session) / "shot.bmp"));
   EXPECT_EQ(fs::file_size(documents(session) / "shot.bmp"), BMP_SIZE_240_320);
   EXPECT_EQ(compareScreens(bitmap(documents(session) / "shot.bmp"), home), "");
@@ -53,7 +53,7 @@ TEST(CaptureSession, ReplacesTwoInARowAndCancel)
   Session session("capture-replace");
   fs::create_directories(documents(session));
   std::ofstream(documents(session) / "old.bmp") << "not a picture";
-  auto result = session.run("shot home.png\nlaunch\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\n"
                             "command 40009\ntype old.bmp\nkey RETURN\n"
                             "command 40009\ntype second\nkey RETURN\n"
                             "command 40009\ntype cancelled\nkey ESCAPE\n"
@@ -70,7 +70,7 @@ TEST(CaptureSession, ReplacesTwoInARowAndCancel)
   EXPECT_FALSE(fs::exists(documents(session) / "cancelled.bmp"));
   EXPECT_FALSE(fs::exists(documents(session) / "tapped.bmp")); // the Cancel button
   EXPECT_EQ(std::distance(fs::directory_iterator(documents(session)), fs::directory_iterator()), 2);
-  EXPECT_EQ(compareScreens(session.shot("after.png"), home), "");
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
 }
 
 // In tap-and-hold mode the lens stays on the screen; the capture holds the
@@ -79,7 +79,7 @@ TEST(CaptureSession, LensIsNotInTheCapture)
 {
   Session session("capture-lens");
   testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
-  auto result = session.run("shot home.png\nlaunch\ndown 120 160\nup\nshot lens.png\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\ndown 120 160\nup\nshot lens.png\n"
                             "command 40009\ntype lens\nkey RETURN\nkey RETURN\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   device::Image home = session.shot("home.png");
@@ -92,7 +92,7 @@ TEST(CaptureSession, LensIsNotInTheCapture)
 TEST(CaptureSession, MissingFolderKeepsTheDialogOpen)
 {
   Session session("capture-missing-folder");
-  auto result = session.run("shot home.png\nlaunch\ncommand 40009\ntype \\Nowhere\\x\nshot typed.png\nkey RETURN\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\ncommand 40009\ntype \\Nowhere\\x\nshot typed.png\nkey RETURN\n"
                             "shot refused.png\nkey ESCAPE\ncommand 40009\ntype kept\nkey RETURN\nshot after.png\n"
                             "key ctrl+Q\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
@@ -103,7 +103,7 @@ TEST(CaptureSession, MissingFolderKeepsTheDialogOpen)
   EXPECT_FALSE(fs::exists(session.deviceFolder() / "Nowhere"));
   EXPECT_FALSE(fs::exists(documents(session) / "x.bmp"));
   EXPECT_TRUE(fs::exists(documents(session) / "kept.bmp"));
-  EXPECT_EQ(compareScreens(session.shot("after.png"), home), "");
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
 }
 
 // Storage too small for the picture: no file is left and the program goes
@@ -118,7 +118,7 @@ TEST(CaptureSession, FullStorageLeavesNoFile)
   if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=96k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs at " << mount_point;
   fs::path device = mount_point / "device";
-  auto result = session.run("shot home.png\nlaunch\ncommand 40009\ntype big\nshot dialog.png\nkey RETURN\nshot after.png\n"
+  auto result = session.run("shot home.png\nlaunch\nshot start.png\ncommand 40009\ntype big\nshot dialog.png\nkey RETURN\nshot after.png\n"
                             "command 40003\ndown 225 13\nup\nkey ctrl+Q\n",
       { "--device", device.string() });
   bool left = fs::exists(device / "My Documents" / "big.bmp");
@@ -129,7 +129,7 @@ TEST(CaptureSession, FullStorageLeavesNoFile)
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_FALSE(left);
   EXPECT_NE(compareScreens(dialog, home), "");
-  EXPECT_EQ(compareScreens(after, home), "");
+  EXPECT_EQ(compareScreens(after, session.shot("start.png")), "");
 }
 
 }

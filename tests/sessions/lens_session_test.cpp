@@ -65,6 +65,8 @@ TEST_P(LensSession, ScreenMatchesTheFormulasAlongAStylusPath)
   LensOptions options { docking, 120, 160, zoom, border };
   for (size_t i = 0; i < std::size(STYLUS_PATH); ++i) {
     auto expected = expectedLensScreen(home, options, STYLUS_PATH[i].x, STYLUS_PATH[i].y);
+    if (i == 0)
+      testenv::frozenUnderMenuBar(expected, home); // until the next move draws the lens whole
     EXPECT_EQ(compareScreens(session.shot("step" + std::to_string(i) + ".png"), expected), "")
         << "after '" << STYLUS_PATH[i].line << "'";
   }
@@ -150,9 +152,9 @@ TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)
 TEST(KeySession, KeysDoNothingOutsideTapAndHoldMode)
 {
   Session session("keys-ignored");
-  auto result = session.run("shot home.png\nlaunch\nkey RIGHT\nkey RETURN\nshot keys.png\nup\n", { "--no-shell" });
+  auto result = session.run("launch\nshot start.png\nkey RIGHT\nkey RETURN\nshot keys.png\nup\n", { "--no-shell" });
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(compareScreens(session.shot("keys.png"), session.shot("home.png")), "");
+  EXPECT_EQ(compareScreens(session.shot("keys.png"), session.shot("start.png")), "");
 }
 
 }

@@ -85,7 +85,7 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
 {
   const Places places { { 240, 320 } };
   Session session("options-taps");
-  std::string script = "shot home.png\nlaunch\ncommand 40005\n"
+  std::string script = "shot home.png\nlaunch\nshot start.png\ncommand 40005\n"
                        "down 30 138\nmove 30 110\nmove 30 100\nup\n"   // height slider towards Max
                        "down 120 220\nmove 80 220\nmove 60 220\nup\n"  // width slider towards 0
       + Places::zoomList() + Places::zoomThree() + tap(95, 50) // Docking
@@ -95,8 +95,8 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.log.find("start \\Windows\\PegHelp.exe, command line \"file:Vitrelo.htm\""), std::string::npos)
       << result.log;
-  // Full-screen mode again over the frozen screen.
-  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("home.png")), "");
+  // Full-screen mode again over the frozen screen, the menu bar in view.
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
   std::string stored = settingsIn(session.deviceFolder());
   const char* const values[] = {
     "\"Horizontal\"=dword:0000001f", // 13 % of 240
@@ -117,9 +117,9 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
   options.lensWidth = 31;
   options.lensHeight = 243;
   options.zoom = 3;
-  EXPECT_EQ(compareScreens(session.shot("lens.png"), testenv::expectedLensScreen(session.shot("home.png"), options,
-                                                         120, 160)),
-      "");
+  auto expected = testenv::expectedLensScreen(session.shot("home.png"), options, 120, 160);
+  testenv::frozenUnderMenuBar(expected, session.shot("home.png")); // the touch hid the bar; no move yet
+  EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
 }
 
 // "Button 3" chosen on the Control page: a new session's button 3 launches

@@ -14,7 +14,8 @@ using testenv::Session;
 
 class DepthSession : public testing::TestWithParam<int> { };
 
-// The frozen image is the home screen as it was: shell, task bar and all.
+// The frozen image is the home screen as it was: shell, task bar and all,
+// with the menu bar in view along the bottom.
 TEST_P(DepthSession, ShowsTheHomeScreenFrozenAndRestoresItOnDeactivation)
 {
   Session session("frozen-" + std::to_string(GetParam()));
@@ -22,7 +23,9 @@ TEST_P(DepthSession, ShowsTheHomeScreenFrozenAndRestoresItOnDeactivation)
       { "--depth", std::to_string(GetParam()) });
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   device::Image before = session.shot("before.png");
-  EXPECT_EQ(compareScreens(session.shot("during.png"), before), "");
+  device::Image during = session.shot("during.png");
+  EXPECT_EQ(compareScreens(during, testenv::withMenuBarBand(before, during)), "");
+  EXPECT_NE(compareScreens(during, before), "") << "no menu bar";
   EXPECT_EQ(compareScreens(session.shot("after.png"), before), "");
   EXPECT_NE(result.log.find("Vitrelo.exe"), std::string::npos) << result.log;
 }
@@ -74,11 +77,11 @@ TEST(StartupSession, EndCommandEndsTheRun)
 {
   for (const char* ending : { "key ctrl+Q", "command 1" }) {
     testenv::Session session("end-command");
-    auto result = session.run(std::string("shot home.png\nlaunch\ncommand 40001\nkey Q\nshot during.png\n") + ending
-            + "\nshot after.png\n",
+    auto result = session.run(std::string("shot home.png\nlaunch\nshot start.png\ncommand 40001\nkey Q\nshot during.png\n")
+            + ending + "\nshot after.png\n",
         { "--no-shell" });
     ASSERT_EQ(result.exitCode, 0) << ending << ": " << result.errors;
-    EXPECT_EQ(testenv::compareScreens(session.shot("during.png"), session.shot("home.png")), "") << ending;
+    EXPECT_EQ(testenv::compareScreens(session.shot("during.png"), session.shot("start.png")), "") << ending;
     EXPECT_EQ(testenv::compareScreens(session.shot("after.png"), session.shot("home.png")), "") << ending;
   }
 }

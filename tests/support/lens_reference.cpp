@@ -1,5 +1,6 @@
 #include "tests/support/lens_reference.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace testenv {
@@ -126,6 +127,25 @@ std::string compareScreens(const device::Image& actual, const ExpectedScreen& ex
 std::string compareScreens(const device::Image& actual, const device::Image& expected)
 {
   return compareScreens(actual, ExpectedScreen { expected, {} });
+}
+
+device::Image withMenuBarBand(const device::Image& screen, const device::Image& bottom)
+{
+  device::Image result = screen;
+  size_t row = size_t(screen.width) * 3;
+  size_t from = size_t(std::max(0, screen.height - MENU_BAR_ROWS)) * row;
+  if (bottom.width == screen.width && bottom.height == screen.height)
+    std::copy(bottom.rgb.begin() + long(from), bottom.rgb.end(), result.rgb.begin() + long(from));
+  return result;
+}
+
+void frozenUnderMenuBar(ExpectedScreen& expected, const device::Image& frozen)
+{
+  expected.image = withMenuBarBand(expected.image, frozen);
+  int width = expected.image.width;
+  for (int y = std::max(0, expected.image.height - MENU_BAR_ROWS); y < expected.image.height; ++y)
+    for (int x = 0; x < width && !expected.dontCare.empty(); ++x)
+      expected.dontCare[size_t(y * width + x)] = 0;
 }
 
 }
