@@ -221,7 +221,17 @@ TEST_P(DisplayRestart, TheProgramStartsAgainAfterItEnded)
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the home screen is back
     tap_at(20, 12); // Start
     RECT vitrelo = shell::start_menu_entry_rect(0);
-    tap_at((vitrelo.left + vitrelo.right) / 2, (vitrelo.top + vitrelo.bottom) / 2);
+    int x_entry = (vitrelo.left + vitrelo.right) / 2, y_entry = (vitrelo.top + vitrelo.bottom) / 2;
+    // As a hand does, the entry is tapped once the menu shows (white over
+    // the Today page's blue band there).
+    auto menu_shown = [&, left = left, top = top] {
+      device::Image pixel = x.read_rgb(left + x_entry, top + y_entry, 1, 1);
+      return pixel.rgb.size() == 3 && pixel.rgb[0] == 255 && pixel.rgb[1] == 255 && pixel.rgb[2] == 255;
+    };
+    for (int i = 0; i < 300 && !menu_shown(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(menu_shown()) << "the Start menu did not appear";
+    tap_at(x_entry, y_entry);
   }
   EXPECT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 2)) << testenv::readText(live.file("device.log"));
   tap();
