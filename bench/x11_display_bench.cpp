@@ -3,23 +3,26 @@
 // lens (the display's round trip after its put), against the same run's
 // cost of one full-screen shared-memory put, the bound of a naive present.
 // The lens is the default floating one, half the screen each way at zoom 2,
-// stretched by pixman nearest (the platform's own stretch is measured in
-// stretch_bench); each update writes the new lens and the strips of the old
-// one it uncovers, as the program does. Also: bytes pushed per byte
+// drawn through the graphics engine (StretchBlt from the snapshot's memory
+// context); each update writes the new lens and the strips of the old one
+// it uncovers, as the program does, and the device presents them. Also: bytes pushed per byte
 // written, launch to the first full-screen frame, resident memory, and a
 // burst of 1,000 motions.
+#include "platform/device/device.h"
 #include "platform/device/x11/x11_display.h"
+#include "platform/root/root.h"
+#include "platform/win32/gdi.h"
 #include "support/ratio_reporter.h"
 #include "tests/support/xvfb.h"
 
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -43,19 +46,38 @@ std::string name_of(const Screen& s) { return std::to_string(s.width) + "x" + st
 
 std::string key(const char* kind, const Screen& s) { return std::string(kind).append("/").append(name_of(s)); }
 
+// A desktop in use has been drawn: its memory is the server's, written. A
+// fresh Xvfb's screen is still the kernel's zero pages, which the first
+// frames would pay to make the server's, as no real desktop does.
+void paint_desktop(const std::string& name)
+{
+  xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_gcontext_t gc = xcb_generate_id(c);
+  uint32_t colour = 0x3a6ea5;
+  xcb_create_gc(c, gc, screen->root, XCB_GC_FOREGROUND, &colour);
+  xcb_rectangle_t all { 0, 0, screen->width_in_pixels, screen->height_in_pixels };
+  xcb_poly_fill_rectangle(c, screen->root, gc, 1, &all);
+  xcb_free_gc(c, gc);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+}
+
 testenv::Xvfb& server_for(const Screen& s)
 {
   static std::map<std::string, std::unique_ptr<testenv::Xvfb>> servers;
   auto& server = servers[name_of(s)];
-  if (!server)
+  if (!server) {
     server = std::make_unique<testenv::Xvfb>(name_of(s) + "x24");
+    paint_desktop(server->display());
+  }
   return *server;
 }
 
 // The figures each run leaves for the summary.
 struct Figures {
-  double median_us { 0 }, p99_us { 0 }, bytes_ratio { 0 }, launch_ms { 0 }, rss_mb { 0 }, rss_budget_mb { 0 };
-  int burst_updates { 0 };
+  double median_us { 0 }, p99_us { 0 }, steady_p99_us { 0 }, bytes_ratio { 0 }, launch_ms { 0 }, rss_mb { 0 }, rss_budget_mb { 0 };
+  int burst_updates { 0 }, jumps { 0 };
   bool burst_at_last { false };
 };
 std::map<std::string, Figures>& figures()
@@ -69,13 +91,16 @@ struct Collector : InputSink {
   void deliver(const InputEvent& event) override { events.push_back(event); }
 };
 
-// The program's state: the desktop display, its full-screen window, the
-// snapshot, the lens.
+// The program's state: the device on the desktop display, its full-screen
+// window, the snapshot (a bitmap of the graphics engine in a memory
+// context) and the lens, drawn through the graphics engine as the program
+// draws it: BitBlt for what the old lens uncovers, StretchBlt for the new.
 struct Magnifier {
-  std::unique_ptr<X11Display> display;
-  std::vector<uint32_t> snapshot;
-  pixman_image_t* source { nullptr };
-  pixman_image_t* target { nullptr };
+  X11Display* display { nullptr }; // the device's, while it runs
+  HDC screen { nullptr };
+  HDC memory { nullptr };
+  HBITMAP snapshot { nullptr };
+  HGDIOBJ displaced { nullptr };
   ScreenRect lens {};
 
   explicit Magnifier(const std::string& name)
@@ -84,35 +109,41 @@ struct Magnifier {
     X11Options options;
     options.mode = Mode::Desktop;
     options.display_name = name;
-    display = X11Display::open(options, error);
-    if (!display)
+    std::unique_ptr<X11Display> opened = X11Display::open(options, error);
+    if (!opened)
       return;
+    display = opened.get();
+    device::DeviceConfig config;
+    config.shell = false;
+    config.home_from_screen = true;
+    config.folder = std::filesystem::temp_directory_path() / "vitrelo-x11-bench";
+    platform::configure(config, std::move(opened));
     Framebuffer& fb = display->framebuffer();
-    snapshot.resize(size_t(fb.width) * size_t(fb.height));
-    for (int y = 0; y < fb.height; ++y)
-      std::memcpy(&snapshot[size_t(y) * size_t(fb.width)], fb.pixels + size_t(y) * size_t(fb.stride), size_t(fb.width) * 4);
-    source = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, snapshot.data(), fb.width * 4);
-    target = pixman_image_create_bits(PIXMAN_x8r8g8b8, fb.width, fb.height, reinterpret_cast<uint32_t*>(fb.pixels), fb.stride);
-    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    screen = GetDC(nullptr);
+    memory = CreateCompatibleDC(screen);
+    snapshot = CreateCompatibleBitmap(screen, fb.width, fb.height);
+    displaced = SelectObject(memory, snapshot);
+    BitBlt(memory, 0, 0, fb.width, fb.height, screen, 0, 0, SRCCOPY);
     display->window_changed({ 1, u"Vitrelo", u"Vitrelo", { 0, 0, fb.width, fb.height }, true });
-    ScreenRect all[] = { { 0, 0, fb.width, fb.height } };
-    display->present(all);
+    BitBlt(screen, 0, 0, fb.width, fb.height, memory, 0, 0, SRCCOPY);
+    device::present();
   }
   ~Magnifier()
   {
-    if (source)
-      pixman_image_unref(source);
-    if (target)
-      pixman_image_unref(target);
+    if (!display)
+      return;
+    SelectObject(memory, displaced);
+    DeleteDC(memory);
+    DeleteObject(snapshot);
+    ReleaseDC(nullptr, screen);
+    // The headless device again: the display goes with the device.
+    device::DeviceConfig headless;
+    headless.shell = false;
+    headless.folder = std::filesystem::temp_directory_path() / "vitrelo-x11-bench";
+    platform::configure(headless);
   }
 
-  void restore(ScreenRect r)
-  {
-    Framebuffer& fb = display->framebuffer();
-    for (int y = r.top; y < r.bottom; ++y)
-      std::memcpy(fb.pixels + size_t(y) * size_t(fb.stride) + size_t(r.left) * 4, &snapshot[size_t(y) * size_t(fb.width) + size_t(r.left)],
-          size_t(r.right - r.left) * 4);
-  }
+  void restore(ScreenRect r) { BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY); }
 
   // The lens at (x, y): what the old lens uncovers goes back to the
   // snapshot, the new lens shows the snapshot around the point at zoom 2.
@@ -123,26 +154,19 @@ struct Magnifier {
     ScreenRect next { std::clamp(x - w / 2, 0, fb.width - w), std::clamp(y - h / 2, 0, fb.height - h), 0, 0 };
     next.right = next.left + w;
     next.bottom = next.top + h;
-    std::vector<ScreenRect> written;
     if (!lens.empty()) {
       ScreenRect strips[] = { { lens.left, lens.top, lens.right, std::min(lens.bottom, next.top) },
         { lens.left, std::max(lens.top, next.bottom), lens.right, lens.bottom },
         { lens.left, std::max(lens.top, next.top), std::min(lens.right, next.left), std::min(lens.bottom, next.bottom) },
         { std::max(lens.left, next.right), std::max(lens.top, next.top), lens.right, std::min(lens.bottom, next.bottom) } };
       for (ScreenRect strip : strips)
-        if (!strip.empty()) {
+        if (!strip.empty())
           restore(strip);
-          written.push_back(strip);
-        }
     }
-    pixman_transform_t zoom;
-    pixman_transform_init_scale(&zoom, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(source, &zoom);
     int from_x = std::clamp(x - w / 4, 0, fb.width - w / 2), from_y = std::clamp(y - h / 4, 0, fb.height - h / 2);
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, from_x * 2, from_y * 2, 0, 0, next.left, next.top, w, h);
-    written.push_back(next);
+    StretchBlt(screen, next.left, next.top, w, h, memory, from_x, from_y, w / 2, h / 2, SRCCOPY);
     lens = next;
-    display->present(written);
+    device::present();
   }
 };
 
@@ -203,8 +227,14 @@ void motion_to_lens(benchmark::State& state, Screen s)
   Collector sink;
   magnifier.display->wait_for_input(magnifier.display->now_ms() + 1000, sink);
   magnifier.update(s.width / 2, s.height / 2);
-  std::vector<double> samples;
+  // Where the path wraps around, the lens jumps across most of its width:
+  // the old one is uncovered whole and the update writes about twice the
+  // bytes. The steady motions' percentile is shown apart from those.
+  uint64_t lens_bytes = uint64_t(s.width / 2) * uint64_t(s.height / 2) * 4;
+  std::vector<double> samples, steady, jumps;
   for (auto _ : state) {
+    steady.clear();
+    jumps.clear();
     samples.clear();
     PresentStats before = magnifier.display->stats();
     auto total = Clock::duration::zero();
@@ -217,10 +247,13 @@ void motion_to_lens(benchmark::State& state, Screen s)
       std::optional<InputEvent> motion = next_motion(*magnifier.display, batches);
       if (!motion)
         break;
+      uint64_t written_before = magnifier.display->stats().bytes_written;
       magnifier.update(motion->x, motion->y);
       auto took = Clock::now() - start;
       total += took;
       samples.push_back(std::chrono::duration<double, std::micro>(took).count());
+      uint64_t written = magnifier.display->stats().bytes_written - written_before;
+      (written > lens_bytes * 3 / 2 ? jumps : steady).push_back(samples.back());
     }
     state.SetIterationTime(std::chrono::duration<double>(total).count() / double(std::max<size_t>(1, samples.size())));
     PresentStats after = magnifier.display->stats();
@@ -234,9 +267,13 @@ void motion_to_lens(benchmark::State& state, Screen s)
     return;
   }
   std::sort(samples.begin(), samples.end());
+  std::sort(steady.begin(), steady.end());
   Figures& f = figures()[name_of(s)];
   f.median_us = samples[samples.size() / 2];
   f.p99_us = samples[samples.size() * 99 / 100];
+  f.steady_p99_us = steady.empty() ? 0 : steady[steady.size() * 99 / 100];
+  f.jumps = int(jumps.size());
+  state.counters["steady_p99_us"] = f.steady_p99_us;
   state.counters["median_us"] = f.median_us;
   state.counters["p99_us"] = f.p99_us;
   state.counters["pushed_per_written"] = f.bytes_ratio;
@@ -334,12 +371,13 @@ void register_all()
 
 void print_summary(const bench::RatioReporter& reporter)
 {
-  std::printf("\n%-10s %10s %10s %12s %10s %10s %12s %14s %8s\n", "screen", "median us", "p99 us", "put full us", "p99/put", "pushed/wr", "launch ms",
-      "resident MB", "burst");
+  std::printf("\n%-10s %10s %10s %16s %12s %10s %10s %12s %14s %8s\n", "screen", "median us", "p99 us", "steady p99 us", "put full us", "p99/put",
+      "pushed/wr", "launch ms", "resident MB", "burst");
   for (const Screen& s : screens) {
     const Figures& f = figures()[name_of(s)];
     double put_us = reporter.nanoseconds(key("full_put", s)) / 1000.0;
-    std::printf("%-10s %10.0f %10.0f %12.0f %10.2f %10.3f %12.1f %6.1f/%-7.1f %3d%s\n", name_of(s).c_str(), f.median_us, f.p99_us, put_us,
+    std::printf("%-10s %10.0f %10.0f %9.0f (%4d) %12.0f %10.2f %10.3f %12.1f %6.1f/%-7.1f %3d%s\n", name_of(s).c_str(), f.median_us, f.p99_us,
+        f.steady_p99_us, MOTIONS - f.jumps, put_us,
         put_us > 0 ? f.p99_us / put_us : 0.0, f.bytes_ratio, f.launch_ms, f.rss_mb, f.rss_budget_mb, f.burst_updates, f.burst_at_last ? " at last" : " short");
   }
 }

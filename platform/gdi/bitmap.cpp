@@ -17,7 +17,7 @@ bool Bitmap::allocate(PixelFormat format, int32_t width, int32_t height, RowOrde
   if (stride > max_bitmap_bytes / size_t(height))
     return false;
   try {
-    storage.assign(stride * size_t(height), 0);
+    storage.assign_zeroed(stride * size_t(height));
     palette.assign(colours, colours + colour_count);
   } catch (const std::bad_alloc&) {
     release();
@@ -34,7 +34,7 @@ bool Bitmap::allocate(PixelFormat format, int32_t width, int32_t height, RowOrde
 
 void Bitmap::release()
 {
-  std::vector<uint8_t>().swap(storage);
+  storage.release();
   std::vector<uint32_t>().swap(palette);
   surface = {};
 }

@@ -1,6 +1,7 @@
 // The graphics objects behind the handles: bitmaps, pens, brushes, regions.
 #pragma once
 
+#include "platform/core/pixel_memory.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/region.h"
 #include "platform/win32/gdi.h"
@@ -13,7 +14,7 @@ namespace gdi {
 enum class RowOrder { TopDown, BottomUp };
 
 struct Bitmap {
-  std::vector<uint8_t> storage;
+  platform::PixelMemory storage;
   std::vector<uint32_t> palette; // XRGB
   Surface surface;
   uint64_t selected_into { 0 }; // the memory context that holds it, if any

@@ -26,21 +26,6 @@ struct Caption {
   controls::PushTracker ok;
 };
 
-// The system font's size in its bold face, made again only when its handle
-// no longer names a font (the device was replaced).
-HFONT caption_font()
-{
-  static HFONT font = nullptr;
-  LOGFONTW description {};
-  if (font && GetObjectW(font, sizeof(description), &description) == sizeof(description))
-    return font;
-  description = LOGFONTW {};
-  description.lfHeight = -12;
-  description.lfWeight = FW_BOLD;
-  font = CreateFontIndirectW(&description);
-  return font;
-}
-
 std::map<HWND, Caption>& captions()
 {
   static std::map<HWND, Caption> table;
@@ -62,7 +47,7 @@ void draw_ok_button(HDC dc, const RECT& box, bool pressed)
 // The title in the caption's bold type at the left, the OK button at the right.
 void paint_caption(HWND window, const Caption& caption)
 {
-  controls::ControlPaint painting(window, caption_font());
+  controls::ControlPaint painting(window, controls::bar_font());
   HDC dc = painting.dc();
   RECT client = painting.client();
   controls::fill(dc, client, CAPTION_COLOR);

@@ -5,6 +5,7 @@
 #include "platform/shell/layout.h"
 #include "platform/shell/pictures.h"
 #include "platform/shell/screen_image.h"
+#include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
 #include "platform/win32.h"
 
@@ -94,6 +95,10 @@ LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LP
     paint_window(window, [&](HDC dc) { paint_task_bar(dc, rect.right, now); });
     return 0;
   }
+  case WM_LBUTTONDOWN:
+    if (on_start_button(short(LOWORD(lParam)), short(HIWORD(lParam))))
+      open_start_menu();
+    return 0;
   case WM_ERASEBKGND:
     return 1;
   default:
@@ -170,6 +175,7 @@ void create_windows()
 
 void forget_windows()
 {
+  close_start_menu();
   state() = ShellState {};
 }
 

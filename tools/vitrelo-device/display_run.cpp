@@ -1,32 +1,15 @@
 #include "tools/vitrelo-device/display_run.h"
 
-#include "app/app_state.h"
-#include "lens/lens_state.h"
-#include "lens/snapshot.h"
-#include "settings/settings.h"
-
 #include "platform/device/x11/x11_display.h"
 #include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
+#include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
 #include "tools/vitrelo-device/program_runs.h"
 
 #include <cstdio>
 
 namespace device_tool {
-namespace {
-
-// On the device each run is a new process; here the program runs again in
-// this one, so its records start as a new process's do: zeroed.
-void start_as_new_process()
-{
-  AppState = {};
-  Snapshot = {};
-  LensState = {};
-  LensSettings = {};
-}
-
-}
 
 int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
 {
@@ -49,18 +32,21 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
 
   std::u16string path = program_path(program);
   std::optional<std::u16string> arguments = u""; // the program starts at once
+  // The Start menu's entry, tapped while the program is not running.
+  shell::set_program_starter([&arguments] { arguments = u""; });
   while (!device::input_ended()) {
     if (arguments) {
-      start_as_new_process();
       log.program_started(path, *arguments, Instance::First);
       int exit_code = run_program(program, *arguments);
       log.program_exited(path, exit_code, Instance::First);
       log.flush();
       arguments.reset();
-      pressed = 0; // pressed while it ran: it was running already
+      pressed = 0; // pressed or chosen while it ran: it was running already
       continue;
     }
     user::dispatch_pending();
+    if (arguments)
+      continue; // chosen from the Start menu
     if (device::wait_for_input(std::nullopt) == device::WaitResult::Exhausted)
       break;
     if (pressed) {
@@ -72,6 +58,7 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
       pressed = 0;
     }
   }
+  shell::set_program_starter(nullptr);
   if (shown.display_lost()) {
     std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
     return device::x11::EXIT_DISPLAY_LOST;

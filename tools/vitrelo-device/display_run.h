@@ -1,8 +1,8 @@
 // The device on the X display: the program starts at once in a window that
 // shows the device's screen, and the mouse and keyboard are its input, in
 // real time. When the program ends the device keeps running on its home
-// screen, and a hardware button assigned to the program starts it again;
-// closing the window switches the device off.
+// screen, and the task bar's Start menu or a hardware button assigned to
+// the program starts it again; closing the window switches the device off.
 #pragma once
 
 #include "platform/win32.h"

@@ -83,12 +83,11 @@ std::FILE* open_log(const std::optional<std::string>& path)
   return path ? std::fopen(path->c_str(), "w") : stderr;
 }
 
-// On the X display: no script; the same checks of the device folder, the
-// screen image and the log.
-int run_with_display(const device_tool::Options& options)
+// What both ways of running check before the device comes up: the screen
+// image, the device folder (made when missing), the log and the font files.
+// Gives the exit code of the first check that fails, else 0 and the log.
+int prepare_device(const device_tool::Options& options, std::FILE*& log)
 {
-  if (std::optional<std::string> error = check_device_folder(options.device.folder))
-    return usage_error(*error);
   if (options.device.screen_image) {
     device::ImageReadResult image
         = shell::read_screen_image(*options.device.screen_image, options.device.width, options.device.height);
@@ -97,15 +96,47 @@ int run_with_display(const device_tool::Options& options)
   }
   if (std::optional<std::string> error = make_device_folder(options.device.folder))
     return usage_error(*error);
-  std::FILE* log = open_log(options.log);
+  log = open_log(options.log);
   if (!log)
     return usage_error("cannot write the log " + *options.log);
+  // Text needs the device's font files; without them nothing could be read.
+  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
+    std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
+    if (log != stderr)
+      std::fclose(log);
+    return EXIT_FAILURE;
+  }
+  return 0;
+}
+
+// Runs the session with the device's events in its log, then closes the
+// log: tests rely on it, so one that could not be written fails the run.
+template<typename Session>
+int run_logged(const device_tool::Options& options, std::FILE* log, Session session)
+{
   HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
   device_tool::SessionLog session_log(log, options.log ? "the log " + *options.log : "the log");
-  int exit_code = device_tool::run_on_display(options, program, session_log);
+  DeviceEventLog device_log(session_log);
+  device::set_event_log(&device_log);
+  int exit_code = session(program, session_log);
+  device::set_event_log(nullptr);
   if (log != stderr && std::fclose(log) != 0)
     session_log.report_failure(errno);
   return session_log.failed() ? EXIT_USAGE : exit_code;
+}
+
+// On the X display: no script; the same checks of the device folder, the
+// screen image, the log and the fonts.
+int run_with_display(const device_tool::Options& options)
+{
+  if (std::optional<std::string> error = check_device_folder(options.device.folder))
+    return usage_error(*error);
+  std::FILE* log = nullptr;
+  if (int failed = prepare_device(options, log))
+    return failed;
+  return run_logged(options, log, [&](HINSTANCE program, device_tool::SessionLog& session_log) {
+    return device_tool::run_on_display(options, program, session_log);
+  });
 }
 
 }
@@ -129,34 +160,13 @@ int main(int argc, char** argv)
   device_tool::ScriptFile script(options.script, { options.device.width, options.device.height });
   if (!script.check())
     return script_error(script);
-  if (options.device.screen_image) {
-    device::ImageReadResult image
-        = shell::read_screen_image(*options.device.screen_image, options.device.width, options.device.height);
-    if (!image)
-      return usage_error(image.error);
-  }
-  if (std::optional<std::string> error = make_device_folder(options.device.folder))
-    return usage_error(*error);
-  std::FILE* log = open_log(options.log);
-  if (!log)
-    return usage_error("cannot write the log " + *options.log);
-
-  // Text needs the device's font files; without them nothing could be read.
-  if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
-    std::fprintf(stderr, "vitrelo-device: %s\n", fonts.c_str());
-    return EXIT_FAILURE;
-  }
+  std::FILE* log = nullptr;
+  if (int failed = prepare_device(options, log))
+    return failed;
   platform::configure(options.device);
   shell::create_default_button_keys();
-  HINSTANCE program = kernel::register_program_module(vitrelo_resource_data(), vitrelo_resource_size());
-  device_tool::SessionLog session_log(log, options.log ? "the log " + *options.log : "the log");
-  DeviceEventLog device_log(session_log);
-  device::set_event_log(&device_log);
-  device_tool::Runner runner(script, script.name(), program, session_log);
-  int exit_code = runner.run();
-  device::set_event_log(nullptr);
-  if (log != stderr && std::fclose(log) != 0)
-    session_log.report_failure(errno);
-  // Tests rely on the log: one that could not be written fails the run.
-  return session_log.failed() ? EXIT_USAGE : exit_code;
+  return run_logged(options, log, [&](HINSTANCE program, device_tool::SessionLog& session_log) {
+    device_tool::Runner runner(script, script.name(), program, session_log);
+    return runner.run();
+  });
 }

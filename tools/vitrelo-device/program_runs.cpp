@@ -1,6 +1,12 @@
 #include "tools/vitrelo-device/program_runs.h"
 
+#include "app/app_state.h"
+#include "lens/lens_state.h"
+#include "lens/snapshot.h"
+#include "settings/settings.h"
+
 #include "platform/device/device.h"
+#include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
 
 #include <cstdio>
@@ -24,6 +30,16 @@ public:
   }
 };
 
+// On the device each run is a new process; here a program that runs again
+// runs in this one, so its records start as a new process's do: zeroed.
+void start_as_new_process()
+{
+  AppState = {};
+  Snapshot = {};
+  LensState = {};
+  LensSettings = {};
+}
+
 int call_win_main(HINSTANCE instance, std::u16string& command_line)
 {
   return WinMain(instance, NULL, command_line.data(), SW_SHOW);
@@ -40,6 +56,8 @@ std::u16string program_path(HINSTANCE instance)
 
 int run_program(HINSTANCE instance, std::u16string command_line)
 {
+  shell::close_start_menu();
+  start_as_new_process();
   user::set_current_process(PROGRAM_PROCESS);
   int exit_code = call_win_main(instance, command_line);
   user::set_current_process(SHELL_PROCESS);

@@ -15,7 +15,8 @@ constexpr int SECOND_INSTANCE_PROCESS = 2;
 // The program's path on the device, as its module answers it.
 std::u16string program_path(HINSTANCE instance);
 
-// Calls WinMain as the program's process; when it returns, the process ends
+// Calls WinMain as the program's process, its records as a new process
+// has them (it may have run before in this one) and the Start menu closed; when it returns, the process ends
 // as on the device: its windows are destroyed. Returns the exit code.
 int run_program(HINSTANCE instance, std::u16string command_line);
 

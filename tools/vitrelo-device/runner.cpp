@@ -3,6 +3,7 @@
 #include "platform/device/image_file.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/shell_windows.h"
+#include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
 #include "platform/user/input_state.h"
 #include "tools/vitrelo-device/printable.h"
@@ -53,7 +54,10 @@ Runner::Runner(EventSource& events, std::string script_name, HINSTANCE program, 
     , m_program_path(program_path(program))
     , m_log(log)
 {
+  shell::set_program_starter([this] { m_start_chosen = true; });
 }
+
+Runner::~Runner() { shell::set_program_starter(nullptr); }
 
 int Runner::run()
 {
@@ -167,7 +171,19 @@ Runner::Outcome Runner::deliver_input(const Event& event)
   if (m_phase == Phase::ProgramRunning)
     return Outcome::InputDelivered;
   user::dispatch_pending();
+  start_if_chosen(event);
   return Outcome::Continue;
+}
+
+// The Start menu starts the program before the script's launch, or again
+// after it ended.
+void Runner::start_if_chosen(const Event& event)
+{
+  if (!m_start_chosen)
+    return;
+  if (m_phase == Phase::BeforeProgram)
+    m_launch_line = event.line;
+  run_first_instance(u"");
 }
 
 void Runner::press_button(const Event& event)
@@ -203,6 +219,11 @@ void Runner::launch(const Event* event, std::u16string command_line)
             + "); it is launched once a session");
   }
   m_launch_line = event ? event->line : 0;
+  run_first_instance(std::move(command_line));
+}
+
+void Runner::run_first_instance(std::u16string command_line)
+{
   m_phase = Phase::ProgramRunning;
   m_log.program_started(m_program_path, command_line, Instance::First);
   device::set_input_source(this);
@@ -210,6 +231,7 @@ void Runner::launch(const Event* event, std::u16string command_line)
   std::optional<std::string> ended = device::input_ended();
   device::set_input_source(nullptr);
   m_phase = Phase::AfterProgram;
+  m_start_chosen = false; // chosen while it ran: it was running already
   if (ended) {
     // The script ran out under the running program, which the device then
     // ended: the session failed.

@@ -16,7 +16,12 @@ class Runner final : public device::InputSource {
 public:
   // `script_name` names the script in messages. The runner takes the events
   // one at a time, as they are due.
+  // While it lives, the Start menu's entry for the program starts it (again
+  // after it ended).
   Runner(EventSource& events, std::string script_name, HINSTANCE program, SessionLog& log);
+  ~Runner() override;
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
 
   // Runs the whole session and returns the tool's exit code: the program's,
   // 0 when it never ran.
@@ -34,6 +39,8 @@ private:
   Outcome deliver_input(const Event& event);
   void press_button(const Event& event);
   void launch(const Event* event, std::u16string command_line);
+  void start_if_chosen(const Event& event);
+  void run_first_instance(std::u16string command_line);
   void take_shot(const Event& event);
   bool pass_pending_time(std::optional<device::Milliseconds> deadline_ms);
   [[noreturn]] void fail(const Event& event, const std::string& reason);
@@ -48,6 +55,7 @@ private:
   int m_launch_line { 0 };     // 0: before the first line
   uint32_t m_pending_ms { 0 }; // what is left of a hold or wait
   int m_exit_code { 0 };
+  bool m_start_chosen { false }; // the Start menu's entry was tapped
 };
 
 }

@@ -1,5 +1,7 @@
 #include "platform/device/x11/image_buffer.h"
 
+#include "platform/core/pixel_memory.h"
+
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -58,8 +60,8 @@ ImageBuffer::~ImageBuffer()
 }
 
 // The segment as a file the server maps too (MIT-SHM 1.2), its pages
-// populated at once: a screen of 33 MB then costs no page faults one page
-// at a time, neither here nor when the device first draws. Servers without
+// populated at once (by a few threads): a screen of 33 MB then costs no page
+// faults one page at a time, neither here nor when the device first draws. Servers without
 // file passing get a System V segment.
 bool ImageBuffer::attach_file_segment(size_t bytes)
 {
@@ -74,11 +76,12 @@ bool ImageBuffer::attach_file_segment(size_t bytes)
     return false;
   void* address = MAP_FAILED;
   if (ftruncate(fd, off_t(bytes)) == 0)
-    address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     close(fd);
     return false;
   }
+  platform::populate_pages(address, bytes);
   xcb_shm_seg_t segment = xcb_generate_id(c);
   // The request takes the descriptor over (it is closed once sent).
   xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0));

@@ -9,6 +9,8 @@
 #include "tests/support/x11_client.h"
 #include "tests/support/xvfb.h"
 
+#include "platform/shell/start_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -162,9 +164,14 @@ INSTANTIATE_TEST_SUITE_P(X11, DisplaySession, testing::Combine(testing::Range(0,
 
 namespace {
 
+enum class Restart { AssignedButton, StartMenu };
+
 // When the program ends the device stays on its home screen; the hardware
-// button assigned to the program (F3 for button 3) starts it again.
-TEST(DisplaySessionButtons, TheAssignedButtonStartsTheProgramAgain)
+// button assigned to the program (F3 for button 3), or the Start menu's
+// entry, starts it again.
+class DisplayRestart : public testing::TestWithParam<Restart> { };
+
+TEST_P(DisplayRestart, TheProgramStartsAgainAfterItEnded)
 {
   if (!testenv::Xvfb::installed())
     GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
@@ -202,12 +209,38 @@ TEST(DisplaySessionButtons, TheAssignedButtonStartsTheProgramAgain)
   ASSERT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 1)) << testenv::readText(live.file("errors.txt"));
   tap(); // a touch and a lift end the run
   ASSERT_TRUE(log_has("exit code 0", 1)) << testenv::readText(live.file("device.log"));
-  x.tap_key(0xffc0); // F3
+  if (GetParam() == Restart::AssignedButton) {
+    x.tap_key(0xffc0); // F3
+  } else {
+    auto tap_at = [&, left = left, top = top](int px, int py) {
+      x.fake(XCB_MOTION_NOTIFY, 0, left + px, top + py);
+      x.fake(XCB_BUTTON_PRESS, 1);
+      x.fake(XCB_BUTTON_RELEASE, 1);
+      x.sync();
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the home screen is back
+    tap_at(20, 12); // Start
+    RECT vitrelo = shell::start_menu_entry_rect(0);
+    int x_entry = (vitrelo.left + vitrelo.right) / 2, y_entry = (vitrelo.top + vitrelo.bottom) / 2;
+    // As a hand does, the entry is tapped once the menu shows (white over
+    // the Today page's blue band there).
+    auto menu_shown = [&, left = left, top = top] {
+      device::Image pixel = x.read_rgb(left + x_entry, top + y_entry, 1, 1);
+      return pixel.rgb.size() == 3 && pixel.rgb[0] == 255 && pixel.rgb[1] == 255 && pixel.rgb[2] == 255;
+    };
+    for (int i = 0; i < 300 && !menu_shown(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(menu_shown()) << "the Start menu did not appear";
+    tap_at(x_entry, y_entry);
+  }
   EXPECT_TRUE(log_has("start \\Program Files\\Vitrelo\\Vitrelo.exe", 2)) << testenv::readText(live.file("device.log"));
   tap();
   EXPECT_TRUE(log_has("exit code 0", 2)) << testenv::readText(live.file("device.log"));
   x.close(*window);
   EXPECT_EQ(device.wait(5000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, DisplayRestart, testing::Values(Restart::AssignedButton, Restart::StartMenu),
+    [](const testing::TestParamInfo<Restart>& info) { return info.param == Restart::StartMenu ? "StartMenu" : "AssignedButton"; });
 
 }
