@@ -30,5 +30,5 @@ if(VITRELO_TESTS)
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/win32/wine_checks.py
             --device $<TARGET_FILE:vitrelo-device> --win32-build ${VITRELO_WIN32_BUILD}
             --out ${CMAKE_BINARY_DIR}/test-tmp/wine)
-  set_tests_properties(win32_wine_sessions PROPERTIES TIMEOUT 900 PROCESSORS 2)
+  set_tests_properties(win32_wine_sessions PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
 endif()
