@@ -273,11 +273,18 @@ class Wine:
         folder = self.unix_path(INSTALL_FOLDER)
         return folder if folder.exists() else None
 
-    def start_program(self, name, arguments=(), extra_env=None):
+    def start_program(self, name, arguments=(), extra_env=None, log=None):
+        """Wine's own messages go to `log` when given (its loader, not the
+        program, speaks there)."""
         env = dict(self.env, **(extra_env or {}))
-        return subprocess.Popen([self.loader, INSTALL_FOLDER + "\\" + name] + list(arguments), env=env,
-                                cwd=self.unix_path(INSTALL_FOLDER), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        errors = open(log, "wb") if log else subprocess.DEVNULL
+        try:
+            return subprocess.Popen([self.loader, INSTALL_FOLDER + "\\" + name] + list(arguments), env=env,
+                                    cwd=self.unix_path(INSTALL_FOLDER), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=errors)
+        finally:
+            if log:
+                errors.close()
 
     def set_settings(self, settings):
         """The program's key holds exactly these DWORD values."""
@@ -445,12 +452,23 @@ class Checks:
             self.failures.append(f"{name}: the check broke: {error!r}")
 
     def launch(self, screen, picture):
-        process = self.wine.start_program("Vitrelo.exe")
+        # The program ends only with 0; a start that ends at once with another
+        # code was refused by Wine's loader (seen rarely, with its server
+        # busy), so it is tried once more, and said.
+        log = self.out / "wine-start.log"
+        process = self.wine.start_program("Vitrelo.exe", log=log)
         try:
             wait_for(lambda: process.poll() is not None or screen.full_screen_window(), START_TIMEOUT,
                      "the program's full-screen window")
+            if process.poll() is not None and process.returncode != 0:
+                print(f"  note  Wine ended a start of Vitrelo.exe with {process.returncode}, before its window; "
+                      f"started again ({log.read_text(errors='replace').strip()[:300]!r})", flush=True)
+                process = self.wine.start_program("Vitrelo.exe", log=log)
+                wait_for(lambda: process.poll() is not None or screen.full_screen_window(), START_TIMEOUT,
+                         "the program's full-screen window")
             if process.poll() is not None:
-                raise CheckFailed(f"Vitrelo.exe ended at start with {process.returncode}")
+                raise CheckFailed(f"Vitrelo.exe ended at start with {process.returncode} "
+                                  f"(Wine said: {log.read_text(errors='replace').strip()[:300]!r})")
             # Above the menu bar's band: the program's menu bar, where it has
             # one, shows until the first touch.
             above = (0, 0, screen.width, screen.height - MENU_BAR_HEIGHT)
