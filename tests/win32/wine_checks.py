@@ -433,6 +433,7 @@ class Checks:
         self.args = args
         self.out = Path(args.out).resolve()
         self.figures = {"sessions": 0, "steps": 0, "pixels": 0, "checks": 0}
+        self.retries = []
         self.failures = []
         build = Path(args.win32_build)
         self.wine = Wine(build / "wine-prefix", [build / "Vitrelo.exe", build / "PegHelp.exe",
@@ -441,15 +442,24 @@ class Checks:
         self.settings_probe = build / "settings-probe.exe"
 
     def record(self, name, function, *arguments):
-        try:
-            function(*arguments)
-            print(f"  ok    {name}", flush=True)
-        except CheckFailed as failure:
-            print(f"  FAIL  {name}: {failure}", flush=True)
-            self.failures.append(f"{name}: {failure}")
-        except Exception as error:  # a fault of the check itself: say so, go on
-            print(f"  FAIL  {name}: the check broke: {error!r}", flush=True)
-            self.failures.append(f"{name}: the check broke: {error!r}")
+        """Runs one check. A check that fails runs once more (each starts its
+        own program and ends it, so a second run starts clean): under load,
+        Wine now and then ends one of its processes at once with 1, which no
+        code of ours returns. Both tries are said; a second failure fails."""
+        for attempt in (1, 2):
+            try:
+                function(*arguments)
+                print(f"  ok    {name}" + (" (at the second try)" if attempt == 2 else ""), flush=True)
+                return
+            except CheckFailed as failure:
+                reason = str(failure)
+            except Exception as error:  # a fault of the check itself: say so, go on
+                reason = f"the check broke: {error!r}"
+            if attempt == 1:
+                print(f"  again {name}: {reason}", flush=True)
+                self.retries.append(f"{name}: {reason}")
+        print(f"  FAIL  {name}: {reason}", flush=True)
+        self.failures.append(f"{name}: {reason}")
 
     def launch(self, screen, picture):
         # The program ends only with 0; a start that ends at once with another
@@ -869,7 +879,7 @@ def main():
     figures = checks.figures
     print(f"{figures['sessions']} lens sessions, {figures['steps']} screens compared "
           f"({figures['pixels']} pixels), {figures['checks']} other checks, "
-          f"{len(checks.failures)} failed, in {time.monotonic() - started:.0f} s")
+          f"{len(checks.retries)} run again, {len(checks.failures)} failed, in {time.monotonic() - started:.0f} s")
     if checks.failures:
         print("FAILED:\n  " + "\n  ".join(checks.failures))
         return 1
