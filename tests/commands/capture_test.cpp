@@ -4,6 +4,7 @@
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 #include "platform/device/device.h"
+#include "tests/support/pil_image.h"
 #include "tests/support/program_env.h"
 #include "tests/support/scripted_input.h"
 
@@ -61,31 +62,6 @@ uint32_t le32(const std::vector<uint8_t>& bytes, size_t at)
       | uint32_t(bytes[at + 3]) << 24;
 }
 
-// What the imaging library reads: width, height and RGB bytes, top row first.
-struct Decoded {
-  int width { 0 };
-  int height { 0 };
-  std::vector<uint8_t> rgb;
-};
-
-Decoded decodeWithPil(const std::filesystem::path& path)
-{
-  std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                        "assert im.format == 'BMP'; sys.stdout.write('%d %d\\n' % im.size); sys.stdout.flush(); "
-                        "sys.stdout.buffer.write(im.convert('RGB').tobytes())\" '"
-      + path.string() + "'";
-  Decoded decoded;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return decoded;
-  if (std::fscanf(pipe, "%d %d\n", &decoded.width, &decoded.height) == 2) {
-    decoded.rgb.resize(size_t(decoded.width) * size_t(decoded.height) * 3);
-    decoded.rgb.resize(std::fread(decoded.rgb.data(), 1, decoded.rgb.size(), pipe));
-  }
-  EXPECT_EQ(pclose(pipe), 0) << "python3-pil could not read " << path;
-  return decoded;
-}
-
 struct Case {
   int width;
   int height;
@@ -141,7 +117,9 @@ TEST_P(CaptureFile, DecoderSeesTheSnapshotPixelForPixel)
   EXPECT_EQ(recordedWrites[1].size, 40u);
   EXPECT_EQ(recordedWrites[2].size, image);
 
-  Decoded decoded = decodeWithPil(file);
+  testenv::PilImage read = testenv::readWithPil(file);
+  EXPECT_EQ(read.format, "BMP") << "python3-pil could not read " << file;
+  const device::Image& decoded = read.image;
   ASSERT_EQ(decoded.width, c.width);
   ASSERT_EQ(decoded.height, c.height);
   ASSERT_EQ(decoded.rgb.size(), size_t(c.width) * size_t(c.height) * 3);
