@@ -22,9 +22,8 @@ struct DeviceConfig {
   std::optional<std::filesystem::path> folder;       // default: $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device
   std::optional<std::filesystem::path> screen_image; // home-screen background (PNG or BMP of the screen's size)
   bool home_from_screen { false };         // the home screen is what the display's screen shows as the device comes up (a desktop)
-  // Help pages the device's help viewer shows open in the host's browser
-  // (when a display exists); $VITRELO_HOST_BROWSER set to 0 or 1 overrides.
-  bool host_browser { false };
+  bool help_window { true };  // the help viewer shows its pages in a window on the device's screen
+  bool host_browser { false }; // and opens them in the host's browser (xdg-open), when a display exists
 };
 
 // The layers above the device that come up with it (the window system, then

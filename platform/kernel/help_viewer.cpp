@@ -7,11 +7,14 @@
 #include "platform/kernel/wide_string.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <system_error>
@@ -26,11 +29,20 @@ namespace {
 
 constexpr std::u16string_view FILE_PREFIX = u"file:";
 constexpr std::u16string_view PAGE_EXTENSION = u".htm";
+// How long the device waits for xdg-open to say whether it failed; one that
+// runs longer is taken as started.
+constexpr int BROWSER_GRACE_MS = 1500;
 
 struct PageRequest {
   std::u16string name;  // NAME.htm
   std::string fragment; // what follows "#", without it
 };
+
+HelpWindow& help_window()
+{
+  static HelpWindow show = nullptr;
+  return show;
+}
 
 bool is_topic_character(char16_t unit)
 {
@@ -38,13 +50,10 @@ bool is_topic_character(char16_t unit)
       || unit == u'-' || unit == u'_' || unit == u'.';
 }
 
-// "file:NAME.htm" or "file:NAME.htm#topic": a plain file name, so that the
-// page is always one in \Windows.
-std::optional<PageRequest> parse_request(std::u16string_view command_line)
+// "NAME.htm" or "NAME.htm#topic": a plain file name, so that the page is
+// always one in \Windows.
+std::optional<PageRequest> parse_request(std::u16string_view rest)
 {
-  if (command_line.size() < FILE_PREFIX.size() || !equal_ignoring_case(command_line.substr(0, FILE_PREFIX.size()), FILE_PREFIX))
-    return std::nullopt;
-  std::u16string_view rest = command_line.substr(FILE_PREFIX.size());
   PageRequest request;
   size_t hash = rest.find(u'#');
   if (hash != std::u16string_view::npos) {
@@ -75,13 +84,6 @@ std::string loggable(std::u16string_view text)
   return utf16_to_utf8(shown) + (text.size() > MAX_LOGGED ? "..." : "");
 }
 
-bool browser_allowed()
-{
-  if (const char* choice = std::getenv("VITRELO_HOST_BROWSER"); choice && *choice)
-    return std::strcmp(choice, "0") != 0;
-  return device::config().host_browser;
-}
-
 bool display_exists()
 {
   for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY" })
@@ -107,59 +109,133 @@ std::string file_url(const std::string& path, const std::string& fragment)
   return url;
 }
 
-// xdg-open, executed directly from an argument vector, in a grandchild that
-// nobody waits for: the device goes on at once and leaves no zombie.
-bool spawn_browser(const std::string& url)
+struct BrowserReport {
+  int error { 0 };     // errno of a start that failed, else 0
+  int exit_code { 0 }; // xdg-open's, when it ended within the grace
+};
+
+// In a grandchild that nobody waits for (so no zombie is left): xdg-open
+// started from an argument vector, and its end reported through `report`.
+[[noreturn]] void run_browser(const std::string& url, int report)
 {
+  if (fork() != 0)
+    _exit(0);
+  setsid();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  char program[] = "xdg-open";
+  std::string argument = url;
+  char* argv[] = { program, argument.data(), nullptr };
+  pid_t opener = 0;
+  BrowserReport result;
+  result.error = posix_spawnp(&opener, program, &actions, nullptr, argv, environ);
+  int status = 0;
+  if (result.error == 0 && waitpid(opener, &status, 0) == opener)
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ssize_t written = write(report, &result, sizeof result);
+  _exit(written == ssize_t(sizeof result) ? 0 : 1);
+}
+
+// Opens the URL in the host's browser; what went wrong, or nothing. The
+// device waits a moment for xdg-open: a browser that cannot be started is
+// known then, one that keeps running is taken as started.
+std::optional<std::string> open_in_browser(const std::string& url)
+{
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return "no pipe for xdg-open (" + std::string(std::strerror(errno)) + ")";
+  std::fflush(nullptr);
   pid_t child = fork();
-  if (child < 0)
-    return false;
   if (child == 0) {
-    setsid();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    char program[] = "xdg-open";
-    std::string argument = url;
-    char* argv[] = { program, argument.data(), nullptr };
-    pid_t opener = 0;
-    int result = posix_spawnp(&opener, program, &actions, nullptr, argv, environ);
-    _exit(result == 0 ? 0 : 1);
+    close(ends[0]);
+    run_browser(url, ends[1]);
+  }
+  close(ends[1]);
+  if (child < 0) {
+    close(ends[0]);
+    return "xdg-open could not be started (" + std::string(std::strerror(errno)) + ")";
   }
   int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  waitpid(child, &status, 0);
+  pollfd ready { ends[0], POLLIN, 0 };
+  BrowserReport report;
+  bool reported = poll(&ready, 1, BROWSER_GRACE_MS) == 1 && read(ends[0], &report, sizeof report) == ssize_t(sizeof report);
+  close(ends[0]);
+  if (!reported)
+    return std::nullopt;
+  if (report.error != 0)
+    return "xdg-open could not be started (" + std::string(std::strerror(report.error)) + ")";
+  if (report.exit_code != 0)
+    return "xdg-open ended with exit code " + std::to_string(report.exit_code);
+  return std::nullopt;
 }
 
-}
-
-void run_help_viewer(std::u16string_view command_line)
+void report_failure(const std::string& text)
 {
-  std::optional<PageRequest> request = parse_request(command_line);
-  if (!request) {
-    device::log_note("help viewer: \"" + loggable(command_line) + "\" names no help page in \\Windows");
-    return;
-  }
-  std::string page = "\\Windows\\" + utf16_to_utf8(request->name);
-  DevicePath path { { u"Windows", request->name } };
-  Location where;
-  if (locate(path, where) != ERROR_SUCCESS || !where.entry || !S_ISREG(where.entry->info.st_mode)) {
-    device::log_note("help viewer: " + page + " does not exist");
-    return;
-  }
-  page = "\\Windows\\" + utf16_to_utf8(where.entry->device_name);
-  if (!browser_allowed()) {
-    device::log_note("help viewer: shows " + page + " (the host's browser is not used on this device)");
-    return;
-  }
+  device::log_note(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void show_in_browser(const HelpPage& page, const std::string& shown)
+{
   if (!display_exists()) {
-    device::log_note("help viewer: shows " + page + " (no display for the host's browser)");
+    report_failure("help viewer: the host's browser cannot show " + shown + ": no display ($DISPLAY and $WAYLAND_DISPLAY are unset)");
     return;
   }
   std::error_code error;
-  std::filesystem::path host_page = std::filesystem::absolute(where.folder_path / where.host_name, error);
-  std::string url = file_url(host_page.string(), request->fragment);
-  bool opened = spawn_browser(url);
-  device::log_note("help viewer: shows " + page + (opened ? " in the host's browser" : " (xdg-open could not be started)"));
+  std::filesystem::path host_page = std::filesystem::absolute(page.host_path, error);
+  std::optional<std::string> problem = open_in_browser(file_url(host_page.string(), page.fragment));
+  if (problem)
+    report_failure("help viewer: the host's browser cannot show " + shown + ": " + *problem);
+  else
+    device::log_note("help viewer: opened " + shown + " in the host's browser");
+}
+
+}
+
+std::optional<HelpPage> find_help_page(std::u16string_view name, std::string& problem)
+{
+  std::optional<PageRequest> request = parse_request(name);
+  if (!request) {
+    problem = "\"" + loggable(name) + "\" names no help page in \\Windows";
+    return std::nullopt;
+  }
+  DevicePath path { { u"Windows", request->name } };
+  Location where;
+  if (locate(path, where) != ERROR_SUCCESS || !where.entry || !S_ISREG(where.entry->info.st_mode)) {
+    problem = "\\Windows\\" + utf16_to_utf8(request->name) + " does not exist";
+    return std::nullopt;
+  }
+  return HelpPage { u"\\Windows\\" + where.entry->device_name, where.folder_path / where.host_name,
+    request->fragment };
+}
+
+void set_help_window(HelpWindow show) { help_window() = show; }
+
+void run_help_viewer(std::u16string_view command_line)
+{
+  std::string problem;
+  std::optional<HelpPage> page;
+  if (command_line.size() < FILE_PREFIX.size() || !equal_ignoring_case(command_line.substr(0, FILE_PREFIX.size()), FILE_PREFIX))
+    problem = "\"" + loggable(command_line) + "\" names no help page in \\Windows";
+  else
+    page = find_help_page(command_line.substr(FILE_PREFIX.size()), problem);
+  if (!page) {
+    device::log_note("help viewer: " + problem);
+    return;
+  }
+  std::string shown = utf16_to_utf8(page->device_path);
+  const device::DeviceConfig& config = device::config();
+  bool on_screen = config.help_window && help_window();
+  if (on_screen) {
+    device::log_note("help viewer: shows " + shown + " on the device's screen");
+    help_window()(*page);
+  }
+  if (config.host_browser)
+    show_in_browser(*page, shown);
+  else if (!on_screen)
+    device::log_note("help viewer: " + shown + " is shown nowhere (this device has neither the viewer's window nor the host's browser)");
 }
 
 }

@@ -1,6 +1,8 @@
 #include "platform/root/root.h"
 
 #include "platform/controls/controls.h"
+#include "platform/kernel/help_viewer.h"
+#include "platform/shell/help_window.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/user/device_windows.h"
 #include "platform/user/hot_keys.h"
@@ -22,10 +24,13 @@ void bring_up_layers()
   controls::register_classes();
   user::provide_library_exports();
   shell::create_windows();
+  kernel::set_help_window(shell::show_help_window);
 }
 
 void tear_down_layers()
 {
+  kernel::set_help_window(nullptr);
+  shell::forget_help_window();
   shell::forget_windows();
   user::reset();
   user::forget_reported_windows();

@@ -34,6 +34,9 @@ int main(int argc, char** argv)
   device::DeviceConfig config;
   config.shell = false;
   config.home_from_screen = true;
+  // Help opens where a desktop user looks for it: in the host's browser.
+  config.help_window = false;
+  config.host_browser = true;
   platform::configure(config, std::move(display));
   int exit_code = kernel::run_program_process(argc, argv);
   if (desktop.display_lost()) {

@@ -1,0 +1,305 @@
+#include "platform/shell/help_window.h"
+
+#include "platform/controls/controls.h"
+#include "platform/controls/look.h"
+#include "platform/core/utf.h"
+#include "platform/device/device.h"
+#include "platform/device/event_log.h"
+#include "platform/shell/dialog_caption.h"
+#include "platform/shell/help_links.h"
+#include "platform/shell/html_painter.h"
+#include "platform/shell/layout.h"
+#include "platform/user/input.h"
+#include "platform/win32.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shell {
+namespace {
+
+constexpr const WCHAR* VIEWER_CLASS = u"HelpViewer";
+constexpr DWORD MAX_PAGE_BYTES = 1 << 20; // a longer page is cut there
+constexpr int LINE_STEP = 18;
+constexpr int DRAG_THRESHOLD = 5; // a stylus that moves further scrolls instead of tapping
+constexpr int SCROLL_MARK_WIDTH = 3;
+constexpr COLORREF SCROLL_MARK_COLOR = RGB(0x80, 0x80, 0x80);
+
+struct Viewer {
+  HWND window { nullptr };
+  std::unique_ptr<HtmlPainter> painter;
+  litehtml::document::ptr document;
+  std::u16string page; // its device path
+  int scroll { 0 };
+  bool stylus_down { false };
+  bool dragging { false };
+  int down_x { 0 }, down_y { 0 }, down_scroll { 0 };
+};
+
+Viewer& viewer()
+{
+  static Viewer instance;
+  return instance;
+}
+
+SIZE client_size(HWND window)
+{
+  RECT client {};
+  GetClientRect(window, &client);
+  return { client.right - client.left, client.bottom - client.top };
+}
+
+int page_height() { return viewer().document ? viewer().document->height() : 0; }
+
+int largest_scroll(HWND window) { return std::max(0, page_height() - int(client_size(window).cy)); }
+
+void scroll_to(HWND window, int position)
+{
+  position = std::clamp(position, 0, largest_scroll(window));
+  if (position == viewer().scroll)
+    return;
+  viewer().scroll = position;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+std::optional<std::string> read_page(const std::u16string& path)
+{
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  std::string text;
+  char block[8192];
+  DWORD got = 0;
+  while (text.size() < MAX_PAGE_BYTES && ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
+    text.append(block, std::min<size_t>(got, MAX_PAGE_BYTES - text.size()));
+  CloseHandle(file);
+  return text;
+}
+
+// The element's top in the page, or none when the page has no such topic.
+std::optional<int> topic_top(const std::string& fragment)
+{
+  if (fragment.empty() || !viewer().document)
+    return std::nullopt;
+  std::string selector = "[id=\"" + fragment + "\"]";
+  if (fragment.find_first_of("\"\\") != std::string::npos)
+    return std::nullopt;
+  litehtml::element::ptr element = viewer().document->root()->select_one(selector);
+  if (!element) {
+    selector = "a[name=\"" + fragment + "\"]";
+    element = viewer().document->root()->select_one(selector);
+  }
+  if (!element)
+    return std::nullopt;
+  return element->get_placement().y;
+}
+
+void go_to_topic(HWND window, const std::string& fragment)
+{
+  if (std::optional<int> top = topic_top(fragment))
+    scroll_to(window, *top);
+}
+
+void set_title(HWND window)
+{
+  std::u16string title = platform::utf8_to_utf16(viewer().painter->title()).value_or(u"");
+  if (title.empty())
+    title = u"Help";
+  SetWindowTextW(window, title.c_str());
+  int previous_process = user::current_process();
+  user::set_current_process(HELP_VIEWER_PROCESS);
+  attach_dialog_caption(window);
+  user::set_current_process(previous_process);
+}
+
+void load_page(HWND window, const kernel::HelpPage& page)
+{
+  Viewer& state = viewer();
+  std::string html = read_page(page.device_path).value_or(std::string());
+  SIZE size = client_size(window);
+  state.document.reset();
+  state.document = state.painter->load(html, size.cx, size.cy);
+  state.page = page.device_path;
+  state.scroll = 0;
+  set_title(window);
+  go_to_topic(window, page.fragment);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+void follow_link(HWND window, const std::string& href)
+{
+  HelpLink link = resolve_help_link(href);
+  std::string shown = href.substr(0, 120);
+  for (char& c : shown)
+    if ((unsigned char)c < 0x20 || c == 0x7f)
+      c = '?';
+  if (link.kind == HelpLink::Kind::SamePage) {
+    go_to_topic(window, link.fragment);
+    return;
+  }
+  if (link.kind == HelpLink::Kind::Outside) {
+    device::log_note("help viewer: refuses the link \"" + shown + "\": it leads outside \\Windows");
+    return;
+  }
+  std::string problem;
+  std::optional<kernel::HelpPage> page = kernel::find_help_page(link.page, problem);
+  if (!page) {
+    device::log_note("help viewer: refuses the link \"" + shown + "\": " + problem);
+    return;
+  }
+  device::log_note("help viewer: shows " + platform::utf16_to_utf8(page->device_path) + " on the device's screen");
+  load_page(window, *page);
+}
+
+void paint(HWND window)
+{
+  PAINTSTRUCT paint {};
+  HDC dc = BeginPaint(window, &paint);
+  controls::fill(dc, paint.rcPaint, RGB(0xFF, 0xFF, 0xFF));
+  Viewer& state = viewer();
+  SIZE size = client_size(window);
+  if (state.document) {
+    litehtml::position clip(paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+        paint.rcPaint.bottom - paint.rcPaint.top);
+    state.document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), 0, -state.scroll, &clip);
+  }
+  // Where the window's view lies in a longer page.
+  int height = page_height();
+  if (height > size.cy) {
+    int top = int(int64_t(state.scroll) * size.cy / height);
+    int length = std::max(LINE_STEP, int(int64_t(size.cy) * size.cy / height));
+    controls::fill(dc, { size.cx - SCROLL_MARK_WIDTH, top, size.cx, std::min(int(size.cy), top + length) },
+        SCROLL_MARK_COLOR);
+  }
+  EndPaint(window, &paint);
+}
+
+void on_stylus(HWND window, UINT message, LPARAM position)
+{
+  Viewer& state = viewer();
+  int x = short(LOWORD(position)), y = short(HIWORD(position));
+  if (message == WM_LBUTTONDOWN) {
+    state.stylus_down = true;
+    state.dragging = false;
+    state.down_x = x;
+    state.down_y = y;
+    state.down_scroll = state.scroll;
+    SetCapture(window);
+    return;
+  }
+  if (!state.stylus_down)
+    return;
+  if (std::abs(y - state.down_y) > DRAG_THRESHOLD || std::abs(x - state.down_x) > DRAG_THRESHOLD)
+    state.dragging = true;
+  if (state.dragging)
+    scroll_to(window, state.down_scroll + state.down_y - y);
+  if (message != WM_LBUTTONUP)
+    return;
+  state.stylus_down = false;
+  if (GetCapture() == window)
+    ReleaseCapture();
+  if (state.dragging || !state.document)
+    return;
+  litehtml::position::vector redraw;
+  state.document->on_lbutton_down(x, y + state.scroll, x, y, redraw);
+  state.document->on_lbutton_up(x, y + state.scroll, x, y, redraw);
+  std::string href = state.painter->take_clicked_link();
+  if (!href.empty())
+    follow_link(window, href);
+}
+
+bool on_key(HWND window, WPARAM key)
+{
+  int page = std::max(LINE_STEP, int(client_size(window).cy) - LINE_STEP);
+  switch (key) {
+  case VK_UP: scroll_to(window, viewer().scroll - LINE_STEP); return true;
+  case VK_DOWN: scroll_to(window, viewer().scroll + LINE_STEP); return true;
+  case VK_PRIOR: scroll_to(window, viewer().scroll - page); return true;
+  case VK_NEXT: scroll_to(window, viewer().scroll + page); return true;
+  case VK_HOME: scroll_to(window, 0); return true;
+  case VK_END: scroll_to(window, largest_scroll(window)); return true;
+  default: return false;
+  }
+}
+
+LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (window != viewer().window)
+    return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+  case WM_PAINT:
+    paint(window);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_LBUTTONDOWN:
+  case WM_MOUSEMOVE:
+  case WM_LBUTTONUP:
+    on_stylus(window, message, lParam);
+    return 0;
+  case WM_KEYDOWN:
+    return on_key(window, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
+  case WM_COMMAND:
+    if (LOWORD(wParam) == IDOK)
+      DestroyWindow(window);
+    return 0;
+  case WM_CLOSE:
+    DestroyWindow(window);
+    return 0;
+  case WM_NCDESTROY:
+    forget_help_window();
+    return 0;
+  default:
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+HWND create_viewer_window()
+{
+  int previous_process = user::current_process();
+  user::set_current_process(HELP_VIEWER_PROCESS);
+  controls::register_class(VIEWER_CLASS, viewer_procedure);
+  const device::DeviceConfig& config = device::config();
+  HWND window = CreateWindowExW(WS_EX_CAPTIONOKBTN, VIEWER_CLASS, u"", WS_POPUP, 0, TASK_BAR_HEIGHT, config.width,
+      config.height - TASK_BAR_HEIGHT, nullptr, nullptr, nullptr, nullptr);
+  user::set_current_process(previous_process);
+  return window;
+}
+
+}
+
+void show_help_window(const kernel::HelpPage& page)
+{
+  Viewer& state = viewer();
+  if (!IsWindow(state.window)) {
+    forget_help_window();
+    state.painter = std::make_unique<HtmlPainter>();
+    state.window = create_viewer_window();
+    if (!state.window) {
+      forget_help_window();
+      return;
+    }
+  }
+  load_page(state.window, page);
+  ShowWindow(state.window, SW_SHOW);
+  SetForegroundWindow(state.window);
+  SetFocus(state.window);
+  UpdateWindow(state.window);
+}
+
+HWND help_window() { return IsWindow(viewer().window) ? viewer().window : nullptr; }
+
+int help_scroll_position() { return viewer().scroll; }
+
+void forget_help_window()
+{
+  Viewer& state = viewer();
+  state.document.reset();
+  state.painter.reset();
+  state = Viewer {};
+}
+
+}
