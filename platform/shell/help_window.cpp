@@ -27,6 +27,23 @@ constexpr int DRAG_THRESHOLD = 5; // a stylus that moves further scrolls instead
 constexpr int SCROLL_MARK_WIDTH = 3;
 constexpr COLORREF SCROLL_MARK_COLOR = RGB(0x80, 0x80, 0x80);
 
+// The viewer's code runs as the viewer's process, which alone may destroy
+// its windows.
+class AsViewerProcess {
+public:
+  AsViewerProcess()
+      : m_previous(user::current_process())
+  {
+    user::set_current_process(HELP_VIEWER_PROCESS);
+  }
+  ~AsViewerProcess() { user::set_current_process(m_previous); }
+  AsViewerProcess(const AsViewerProcess&) = delete;
+  AsViewerProcess& operator=(const AsViewerProcess&) = delete;
+
+private:
+  int m_previous;
+};
+
 struct Viewer {
   HWND window { nullptr };
   std::unique_ptr<HtmlPainter> painter;
@@ -109,10 +126,7 @@ void set_title(HWND window)
   if (title.empty())
     title = u"Help";
   SetWindowTextW(window, title.c_str());
-  int previous_process = user::current_process();
-  user::set_current_process(HELP_VIEWER_PROCESS);
   attach_dialog_caption(window);
-  user::set_current_process(previous_process);
 }
 
 void load_page(HWND window, const kernel::HelpPage& page)
@@ -229,6 +243,7 @@ LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 {
   if (window != viewer().window)
     return DefWindowProcW(window, message, wParam, lParam);
+  AsViewerProcess as_viewer;
   switch (message) {
   case WM_PAINT:
     paint(window);
@@ -259,13 +274,10 @@ LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 HWND create_viewer_window()
 {
-  int previous_process = user::current_process();
-  user::set_current_process(HELP_VIEWER_PROCESS);
   controls::register_class(VIEWER_CLASS, viewer_procedure);
   const device::DeviceConfig& config = device::config();
   HWND window = CreateWindowExW(WS_EX_CAPTIONOKBTN, VIEWER_CLASS, u"", WS_POPUP, 0, TASK_BAR_HEIGHT, config.width,
       config.height - TASK_BAR_HEIGHT, nullptr, nullptr, nullptr, nullptr);
-  user::set_current_process(previous_process);
   return window;
 }
 
@@ -273,6 +285,7 @@ HWND create_viewer_window()
 
 void show_help_window(const kernel::HelpPage& page)
 {
+  AsViewerProcess as_viewer;
   Viewer& state = viewer();
   if (!IsWindow(state.window)) {
     forget_help_window();

@@ -68,7 +68,7 @@ TEST_F(Processes, TheHelpViewerStartsAndEveryStartIsLogged)
 {
   std::ofstream(m_folder / "Windows" / "Other.htm") << "<p>other</p>";
   const std::string shows = "help viewer: shows \\Windows\\";
-  const std::string noBrowser = " (the host's browser is not used on this device)";
+  const std::string noBrowser = " on the device's screen";
   struct Case {
     const char16_t* application;
     std::u16string commandLine;
@@ -170,60 +170,75 @@ TEST_F(Processes, ProcessAndThreadHandlesAreClosedOnce)
 }
 
 // xdg-open stands in for the host's browser: a fake one on PATH records its
-// arguments. It is started only when the device allows it and a display
-// exists, with the page's host path as a file URL, never through a shell.
-TEST_F(Processes, TheHostBrowserOpensThePageOnlyWhenAllowedAndADisplayExists)
+// arguments and ends with the code the case gives. It is started only when
+// the device asks for it and a display exists, with the page's host path as
+// a file URL, never through a shell; a start that fails is reported in the
+// log and on standard error, never as shown.
+TEST_F(Processes, TheHostBrowserOpensThePageAndAFailedStartIsReported)
 {
   fs::path bin = m_folder.parent_path() / (m_folder.filename().string() + "-bin");
+  fs::path empty = m_folder.parent_path() / (m_folder.filename().string() + "-empty");
   fs::create_directories(bin);
+  fs::create_directories(empty);
   fs::path record = bin / "arguments.txt";
   std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << record.string()
-                                  << "'\n";
+                                  << "'\nexit ${FAKE_BROWSER_EXIT:-0}\n";
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  ScopedEnv searchPath("PATH", path.c_str());
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  const std::string cannot = "help viewer: the host's browser cannot show \\Windows\\Vitrelo.htm: ";
+  const std::string url = "file://" + (fs::absolute(m_folder) / "Windows" / "Vitrelo.htm").string() + "#zoom\n";
 
   struct Case {
-    bool allowed;
-    const char* override;
+    const char* name;
+    bool window, browser;
     const char* display;
-    const char* note;
+    fs::path path;        // PATH: where xdg-open is looked for
+    const char* exitCode; // the fake xdg-open's
+    std::vector<std::string> notes; // after the start
+    bool started;         // xdg-open ran and got the URL
+    bool onStandardError; // the last note also went there
   };
-  const Case refused[] = {
-    { false, nullptr, ":7", "help viewer: shows \\Windows\\Vitrelo.htm (the host's browser is not used on this device)" },
-    { true, "0", ":7", "help viewer: shows \\Windows\\Vitrelo.htm (the host's browser is not used on this device)" },
-    { true, nullptr, nullptr, "help viewer: shows \\Windows\\Vitrelo.htm (no display for the host's browser)" },
-    { true, nullptr, "", "help viewer: shows \\Windows\\Vitrelo.htm (no display for the host's browser)" },
+  const std::string onScreen = "help viewer: shows \\Windows\\Vitrelo.htm on the device's screen";
+  const Case cases[] = {
+    { "window only", true, false, ":7", bin, "0", { onScreen }, false, false },
+    { "window and browser", true, true, ":7", bin, "0",
+        { onScreen, "help viewer: opened \\Windows\\Vitrelo.htm in the host's browser" }, true, false },
+    { "browser only", false, true, ":7", bin, "0", { "help viewer: opened \\Windows\\Vitrelo.htm in the host's browser" },
+        true, false },
+    { "browser fails", false, true, ":7", bin, "3", { cannot + "xdg-open ended with exit code 3" }, true, true },
+    { "no xdg-open", true, true, ":7", empty, "0",
+        { onScreen, cannot + "xdg-open could not be started (No such file or directory)" }, false, true },
+    { "no display", false, true, "", bin, "0",
+        { cannot + "no display ($DISPLAY and $WAYLAND_DISPLAY are unset)" }, false, true },
+    { "neither", false, false, ":7", bin, "0",
+        { "help viewer: \\Windows\\Vitrelo.htm is shown nowhere (this device has neither the viewer's window nor the "
+          "host's browser)" },
+        false, false },
   };
   device::DeviceConfig config = device::config();
-  for (const Case& c : refused) {
-    SCOPED_TRACE(testing::Message() << c.allowed << " " << (c.override ? c.override : "-") << " " << (c.display ? c.display : "-"));
-    config.host_browser = c.allowed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.help_window = c.window;
+    config.host_browser = c.browser;
     device::configure(config);
-    ScopedEnv choice("VITRELO_HOST_BROWSER", c.override);
+    ScopedEnv searchPath("PATH", c.path.c_str());
     ScopedEnv display("DISPLAY", c.display);
+    ScopedEnv exitCode("FAKE_BROWSER_EXIT", c.exitCode);
+    fs::remove(record);
     m_log.lines.clear();
-    EXPECT_TRUE(start(u"\\Windows\\PegHelp.exe", u"file:Vitrelo.htm"));
-    ASSERT_EQ(m_log.lines.size(), 2u);
-    EXPECT_EQ(m_log.lines[1], c.note);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(start(u"\\Windows\\PegHelp.exe", u"file:vitrelo.htm#zoom"));
+    std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(m_log.lines.empty());
+    EXPECT_EQ(std::vector<std::string>(m_log.lines.begin() + 1, m_log.lines.end()), c.notes);
+    EXPECT_EQ(errors, c.onStandardError ? c.notes.back() + "\n" : "");
+    std::string got;
+    for (int i = 0; c.started && i < 500 && got.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      got = testenv::readText(record);
+    }
+    EXPECT_EQ(got, c.started ? url : "");
   }
-
-  config.host_browser = false;
-  device::configure(config);
-  ScopedEnv choice("VITRELO_HOST_BROWSER", "1");
-  ScopedEnv display("DISPLAY", ":7");
-  m_log.lines.clear();
-  EXPECT_TRUE(start(u"\\Windows\\PegHelp.exe", u"file:vitrelo.htm#zoom"));
-  ASSERT_EQ(m_log.lines.size(), 2u);
-  EXPECT_EQ(m_log.lines[1], "help viewer: shows \\Windows\\Vitrelo.htm in the host's browser");
-  std::string expected = "file://" + (fs::absolute(m_folder) / "Windows" / "Vitrelo.htm").string() + "#zoom\n";
-  std::string got;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    got = testenv::readText(record);
-  }
-  EXPECT_EQ(got, expected);
 }
 
 }
