@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libpixman-1-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core liblitehtml-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core liblitehtml-dev libgumbo-dev
   llvm
   libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   xvfb matchbox-window-manager x11-apps xdotool

@@ -136,6 +136,9 @@ void load_page(HWND window, const kernel::HelpPage& page)
   SIZE size = client_size(window);
   state.document.reset();
   state.document = state.painter->load(html, size.cx, size.cy);
+  if (!state.painter->refusal().empty())
+    device::log_note("help viewer: " + platform::utf16_to_utf8(page.device_path) + " cannot be shown: "
+        + state.painter->refusal());
   state.page = page.device_path;
   state.scroll = 0;
   set_title(window);

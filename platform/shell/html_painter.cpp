@@ -3,10 +3,13 @@
 #include "platform/core/utf.h"
 #include "platform/win32.h"
 
+#include <gumbo.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -14,6 +17,8 @@ namespace {
 constexpr int DEFAULT_FONT_SIZE = 13;
 constexpr int LARGEST_FONT_SIZE = 200; // a page's huge font costs no more than this
 constexpr const char* DEVICE_FACE = "DejaVu Sans";
+constexpr int MAX_NESTING = 256;
+constexpr const char* REFUSED_PAGE = "<title>Help</title><p>This page cannot be shown.</p>";
 
 // The engine's defaults for the elements a help page uses; the page's own
 // style sheet comes on top.
@@ -54,6 +59,27 @@ td, th { display: table-cell; padding: 1px; }
 caption { display: table-caption; }
 span, a, b, i, em, strong, code, kbd, small, big, sub, sup, font, label, abbr { display: inline; }
 )";
+
+// How deep the page's elements nest, as the parser builds them; counted
+// without recursion, since that depth is what a hostile page makes large.
+int nesting_depth(const std::string& html)
+{
+  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+  int deepest = 0;
+  std::vector<std::pair<const GumboNode*, int>> pending { { output->root, 1 } };
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+      continue;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+      pending.push_back({ static_cast<const GumboNode*>(children.data[i]), depth + 1 });
+  }
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return deepest;
+}
 
 struct Font {
   HFONT handle { nullptr };
@@ -127,6 +153,12 @@ litehtml::document::ptr HtmlPainter::load(const std::string& html, int width, in
   m_width = width;
   m_height = height;
   m_title.clear();
+  m_refusal.clear();
+  // The engine's layout time grows faster than the nesting depth.
+  if (nesting_depth(html) > MAX_NESTING) {
+    m_refusal = "its elements nest more than " + std::to_string(MAX_NESTING) + " deep";
+    return litehtml::document::createFromUTF8(REFUSED_PAGE, this, &m_context->engine);
+  }
   litehtml::document::ptr document = litehtml::document::createFromUTF8(html.c_str(), this, &m_context->engine);
   if (document)
     document->render(width);

@@ -21,9 +21,11 @@ public:
   HtmlPainter(const HtmlPainter&) = delete;
   HtmlPainter& operator=(const HtmlPainter&) = delete;
 
-  // The page's document, laid out for this viewport. A page the engine
-  // cannot read gives an empty document.
+  // The page's document, laid out for this viewport. A page nested too
+  // deeply to lay out in good time gives a page that says so, and why in
+  // refusal().
   litehtml::document::ptr load(const std::string& html, int width, int height);
+  const std::string& refusal() const { return m_refusal; }
 
   const std::string& title() const { return m_title; }
   // The link tapped last, taken once.
@@ -68,6 +70,7 @@ private:
   HDC m_measure { nullptr }; // a memory context the fonts are measured in
   int m_width { 0 }, m_height { 0 };
   std::string m_title;
+  std::string m_refusal;
   std::string m_clicked;
 };
 
