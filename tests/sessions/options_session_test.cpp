@@ -79,7 +79,8 @@ std::string settingsIn(const std::filesystem::path& deviceFolder)
 }
 
 // Both sliders dragged, a zoom chosen from the list, the Docking box and a
-// placement tapped, the help link tapped, the tab changed and OK: the
+// placement tapped, the help link tapped (and its viewer closed by its
+// OK), the tab changed and OK: the
 // registry holds the new values and the next run draws its lens with them.
 TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
 {
@@ -90,7 +91,7 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
                        "down 120 220\nmove 80 220\nmove 60 220\nup\n"  // width slider towards 0
       + Places::zoomList() + Places::zoomThree() + tap(95, 50) // Docking
       + tap(95, 76)                                             // Top / Bottom
-      + places.helpLink() + places.controlTab() + places.ok() + "shot after.png\nkey ctrl+Q\n";
+      + places.helpLink() + places.ok() + places.controlTab() + places.ok() + "shot after.png\nkey ctrl+Q\n";
   auto result = session.run(script);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.log.find("start \\Windows\\PegHelp.exe, command line \"file:Vitrelo.htm\""), std::string::npos)

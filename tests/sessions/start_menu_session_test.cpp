@@ -75,7 +75,8 @@ struct TapCase {
 TEST(StartMenuSession, EachTapEndsTheMenuAsItShould)
 {
   const TapCase cases[] = {
-    { "help", tap_entry(1), 1, 1 },
+    // The help viewer's window, closed by its OK.
+    { "help", tap_entry(1) + "down 223 13\nup\n", 1, 1 },
     { "elsewhere", "down 200 200\nup\n", 1, 0 },
     { "start-again", TAP_START, 1, 0 },
     { "slid-off", "down 30 40\nmove 200 200\nup\n", 1, 0 },

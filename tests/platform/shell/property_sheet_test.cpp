@@ -2,6 +2,7 @@
 // records it checks, when pages are made, what it tells them, a page that
 // will not be left, OK, the callbacks, the tabs and the link sentence.
 #include "platform/device/event_log.h"
+#include "platform/shell/help_window.h"
 #include "platform/shell/sheet_link.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/input.h"
@@ -315,10 +316,18 @@ TEST_F(PropertySheet, TheLinkStartsTheHelpViewer)
       user::inject_stylus(user::StylusAction::Up, x, (rect.top + rect.bottom) / 2);
     });
   }
+  // The viewer's window over the sheet, closed by its OK.
+  bool viewerShown = false;
+  input.add([&viewerShown] {
+    viewerShown = shell::help_window() != nullptr;
+    PostMessageW(shell::help_window(), WM_COMMAND, IDOK, 0);
+  });
   input.add([] { PostMessageW(sheet(), WM_COMMAND, IDOK, 0); });
   testenv::InputScope scope(input);
   EXPECT_EQ(PropertySheetW(&m_header), 1);
   device::set_event_log(nullptr);
+  EXPECT_TRUE(viewerShown);
+  EXPECT_EQ(shell::help_window(), nullptr);
   EXPECT_EQ(log.started, (std::vector<std::u16string> { u"\\Windows\\PegHelp.exe file:Vitrelo.htm" }));
 }
 
