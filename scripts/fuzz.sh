@@ -6,7 +6,7 @@
 # out/fuzz/<target>/ and end the run with a non-zero exit.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image,
-#                                           resources, gdi, user, dialog, menu
+#                                           resources, gdi, user, dialog, menu, help
 set -euo pipefail
 
 usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -17,7 +17,7 @@ seconds="${1:-60}"
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script registry image resources gdi user dialog menu)
+[ ${#targets[@]} -gt 0 ] || targets=(script registry image resources gdi user dialog menu help)
 
 "$root/scripts/setup.sh" clang libclang-rt-14-dev
 build="$root/build/fuzz"
