@@ -242,6 +242,44 @@ TEST(DesktopSession, AnotherClientTakingTheFocusEndsTheRun)
   EXPECT_TRUE(window_gone(x));
 }
 
+// Help on the desktop opens in the host's browser: the Options sheet's link
+// starts xdg-open (a fake one on PATH that records its argument) on the
+// page's file URL, with no setting needed.
+TEST(DesktopSession, TheHelpLinkOpensThePageInTheHostsBrowser)
+{
+  REQUIRE_XVFB();
+  Session session("x11-desktop-help");
+  std::filesystem::path bin = session.file("bin"), record = session.file("browser.txt");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  Desktop desktop(session, 640, 480, 24);
+  ASSERT_TRUE(desktop.server->running());
+  std::string path = "PATH=" + bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  testenv::ChildProcess program({ VITRELO_EXE }, desktop.server->display(),
+      { "VITRELO_DEVICE=" + session.deviceFolder().string(), path }, session.file("errors.txt").string());
+  XClient& x = *desktop.x;
+  ASSERT_TRUE(x.wait_for_window(PROGRAM_CLASS)) << testenv::readText(session.file("errors.txt"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto click = [&x](int at_x, int at_y) {
+    x.fake(XCB_MOTION_NOTIFY, 0, at_x, at_y);
+    x.fake(XCB_BUTTON_PRESS, 1);
+    x.fake(XCB_BUTTON_RELEASE, 1);
+    x.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  click(63, 480 - 13);  // the menu bar's Options button
+  click(122, 480 - 31); // the sheet's help link
+  std::string opened;
+  for (int waited = 0; waited < 5000 && opened.empty(); waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    opened = testenv::readText(record);
+  }
+  EXPECT_EQ(opened, "file://" + std::filesystem::absolute(session.deviceFolder() / "Windows" / "Vitrelo.htm").string() + "\n")
+      << testenv::readText(session.file("errors.txt"));
+  EXPECT_TRUE(program.running()) << "the sheet stays open over the run";
+}
+
 // The registry file the run leaves parses: the headless device reads it
 // without setting it aside, and the settings in it are kept.
 void expect_registry_intact(Session& session)
