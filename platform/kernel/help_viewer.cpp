@@ -72,17 +72,6 @@ std::optional<PageRequest> parse_request(std::u16string_view rest)
   return request;
 }
 
-// The command line as the log shows it: control characters replaced, cut
-// short, so a hostile one cannot forge or flood lines of the log.
-std::string loggable(std::u16string_view text)
-{
-  constexpr size_t MAX_LOGGED = 120;
-  std::u16string shown(text.substr(0, MAX_LOGGED));
-  for (char16_t& unit : shown)
-    if (unit < 0x20 || unit == 0x7f)
-      unit = u'?';
-  return utf16_to_utf8(shown) + (text.size() > MAX_LOGGED ? "..." : "");
-}
 
 bool display_exists()
 {
@@ -212,6 +201,17 @@ std::optional<HelpPage> find_help_page(std::u16string_view name, std::string& pr
 }
 
 void set_help_window(HelpWindow show) { help_window() = show; }
+
+std::string loggable(std::u16string_view text)
+{
+  constexpr size_t MAX_LOGGED = 120;
+  std::u16string shown(text.substr(0, MAX_LOGGED));
+  for (char16_t& unit : shown)
+    if (unit < 0x20 || unit == 0x7f)
+      unit = u'?';
+  return utf16_to_utf8(shown) + (text.size() > MAX_LOGGED ? "..." : "");
+}
+
 
 void run_help_viewer(std::u16string_view command_line)
 {

@@ -149,10 +149,7 @@ void load_page(HWND window, const kernel::HelpPage& page)
 void follow_link(HWND window, const std::string& href)
 {
   HelpLink link = resolve_help_link(href);
-  std::string shown = href.substr(0, 120);
-  for (char& c : shown)
-    if ((unsigned char)c < 0x20 || c == 0x7f)
-      c = '?';
+  std::string shown = kernel::loggable(platform::utf8_to_utf16(href).value_or(u"?"));
   if (link.kind == HelpLink::Kind::SamePage) {
     go_to_topic(window, link.fragment);
     return;
