@@ -39,6 +39,11 @@ const SessionCase SESSIONS[] = {
   // Holding still ends the run: no shot of the lens before it, as on real
   // time a slow machine could not take one in the 500 ms.
   { "hold", false, true, "launch\ndown 50 60\nhold 700\nshot b.png\nup\n" },
+  // After the run, the help viewer from the Start menu: scrolled by keys
+  // and a drag, closed by its OK.
+  { "help", true, false,
+      "launch\ndown 100 150\nup\nwait 300\ndown 20 12\nup\nwait 300\ndown 40 59\nup\nshot a.png\nkey DOWN\nkey DOWN\nshot b.png\n"
+      "down 100 250\nmove 100 200\nmove 100 150\nup\nshot c.png\ndown 223 13\nup\nshot d.png\n" },
 };
 
 uint32_t keysym_of(const std::string& name)
