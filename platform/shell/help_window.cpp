@@ -48,7 +48,6 @@ struct Viewer {
   HWND window { nullptr };
   std::unique_ptr<HtmlPainter> painter;
   litehtml::document::ptr document;
-  std::u16string page; // its device path
   int scroll { 0 };
   bool stylus_down { false };
   bool dragging { false };
@@ -99,16 +98,12 @@ std::optional<std::string> read_page(const std::u16string& path)
 // The element's top in the page, or none when the page has no such topic.
 std::optional<int> topic_top(const std::string& fragment)
 {
-  if (fragment.empty() || !viewer().document)
+  litehtml::element::ptr root = viewer().document ? viewer().document->root() : nullptr;
+  if (fragment.empty() || !root || fragment.find_first_of("\"\\") != std::string::npos)
     return std::nullopt;
-  std::string selector = "[id=\"" + fragment + "\"]";
-  if (fragment.find_first_of("\"\\") != std::string::npos)
-    return std::nullopt;
-  litehtml::element::ptr element = viewer().document->root()->select_one(selector);
-  if (!element) {
-    selector = "a[name=\"" + fragment + "\"]";
-    element = viewer().document->root()->select_one(selector);
-  }
+  litehtml::element::ptr element = root->select_one("[id=\"" + fragment + "\"]");
+  if (!element)
+    element = root->select_one("a[name=\"" + fragment + "\"]");
   if (!element)
     return std::nullopt;
   return element->get_placement().y;
@@ -139,7 +134,6 @@ void load_page(HWND window, const kernel::HelpPage& page)
   if (!state.painter->refusal().empty())
     device::log_note("help viewer: " + platform::utf16_to_utf8(page.device_path) + " cannot be shown: "
         + state.painter->refusal());
-  state.page = page.device_path;
   state.scroll = 0;
   set_title(window);
   go_to_topic(window, page.fragment);
