@@ -65,8 +65,6 @@ TEST_P(LensSession, ScreenMatchesTheFormulasAlongAStylusPath)
   LensOptions options { docking, 120, 160, zoom, border };
   for (size_t i = 0; i < std::size(STYLUS_PATH); ++i) {
     auto expected = expectedLensScreen(home, options, STYLUS_PATH[i].x, STYLUS_PATH[i].y);
-    if (i == 0)
-      testenv::frozenUnderMenuBar(expected, home); // until the next move draws the lens whole
     EXPECT_EQ(compareScreens(session.shot("step" + std::to_string(i) + ".png"), expected), "")
         << "after '" << STYLUS_PATH[i].line << "'";
   }
@@ -146,6 +144,36 @@ TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectLensAt("right.png", 5, 0);
   expectLensAt("up.png", 5, 0);
+}
+
+// The first lens, shown by a touch or by a key, reaches into the band that
+// hiding the menu bar repaints: it is whole there all the same, and a repaint
+// after the About box has closed draws it again.
+TEST(FirstLensSession, TheLensIsWholeAfterTheWindowIsRepainted)
+{
+  struct Case {
+    const char* name;
+    const char* script;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+    { "touch", "down 60 30\nup\n", 60, 30 },
+    { "key", "key DOWN\n", 0, 5 },
+    { "about", "down 60 30\nup\ncommand 40003\ndown 223 13\nup\n", 60, 30 },
+  };
+  LensOptions band { 0, 120, 80, 3, 1 };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Session session(std::string("first-lens-") + test.name);
+    std::string image = settingsOptions(session, 16);
+    testenv::writeSettingsFile(session.deviceFolder(),
+        { { "TapNHold", 1 }, { "Docking", 0 }, { "Weight", 3 }, { "Vertical", 80 } });
+    auto result = session.run(std::string("shot home.png\nlaunch\n") + test.script + "shot lens.png\nkey RETURN\n",
+        { "--no-shell", "--screen", image });
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    auto expected = expectedLensScreen(session.shot("home.png"), band, test.x, test.y);
+    EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
+  }
 }
 
 // Without tap-and-hold mode keys do nothing at all.

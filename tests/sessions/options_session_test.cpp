@@ -118,7 +118,6 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
   options.lensHeight = 243;
   options.zoom = 3;
   auto expected = testenv::expectedLensScreen(session.shot("home.png"), options, 120, 160);
-  testenv::frozenUnderMenuBar(expected, session.shot("home.png")); // the touch hid the bar; no move yet
   EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
 }
 
