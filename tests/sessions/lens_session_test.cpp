@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <tuple>
 
 namespace {
@@ -174,6 +175,27 @@ TEST(FirstLensSession, TheLensIsWholeAfterTheWindowIsRepainted)
     auto expected = expectedLensScreen(session.shot("home.png"), band, test.x, test.y);
     EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
   }
+}
+
+// While the stylus is held the shell's ring fills in around it over the hold
+// time, as in the reviewed pictures half-way and just before the end; a lift
+// takes it away and leaves the lens as it was.
+TEST(GestureRingSession, TheRingFillsInWhileTheStylusIsHeld)
+{
+  Session session("gesture-ring");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  auto result = session.run("shot home.png\nlaunch\ndown 120 200\nhold 250\nshot half.png\nhold 249\n"
+                            "shot complete.png\nup\nshot lifted.png\nkey RETURN\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  std::filesystem::path golden = std::filesystem::path(VITRELO_SOURCE_DIR) / "tests/sessions/golden";
+  for (const char* stage : { "half", "complete" }) {
+    device::ImageReadResult expected
+        = device::read_image_file(golden / ("gesture_ring_" + std::string(stage) + "_240x320.png"));
+    ASSERT_TRUE(expected) << expected.error;
+    EXPECT_EQ(compareScreens(session.shot(std::string(stage) + ".png"), expected.image), "") << stage;
+  }
+  auto lens = expectedLensScreen(session.shot("home.png"), LensOptions {}, 120, 200);
+  EXPECT_EQ(compareScreens(session.shot("lifted.png"), lens), "");
 }
 
 // Without tap-and-hold mode keys do nothing at all.
