@@ -221,7 +221,9 @@ void watch_focus(HWND dialog)
 HWND make_bar(HWND dialog)
 {
   controls::register_class(BAR_CLASS, bar_procedure);
-  HWND bar = CreateWindowExW(0, BAR_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, dialog,
+  // The last control made, in a group of its own: the arrow keys of the
+  // dialog's last group never reach it.
+  HWND bar = CreateWindowExW(0, BAR_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_GROUP, 0, 0, 1, 1, dialog,
       reinterpret_cast<HMENU>(intptr_t(DIALOG_SCROLL_BAR_ID)), nullptr, nullptr);
   if (!bar)
     return nullptr;

@@ -78,6 +78,12 @@ protected:
     user::inject_stylus(user::StylusAction::Up, WIDTH - 4, 30 + to);
     testenv::pumpMessages();
   }
+  void press(UINT key)
+  {
+    MSG message { GetFocus(), WM_KEYDOWN, key, 0, 0, {} };
+    IsDialogMessageW(dialog, &message);
+    testenv::pumpMessages();
+  }
   void tab(bool backwards = false)
   {
     if (backwards) {
@@ -134,7 +140,8 @@ TEST_F(DialogScroll, DraggingTheThumbScrollsWithIt)
 }
 
 // Tab to a control below the edge scrolls just enough to show it and the
-// margin; Shift+Tab back to one above the edge brings it down again.
+// margin; Shift+Tab, or an arrow key, to one above the edge brings it down
+// again.
 TEST_F(DialogScroll, TheFocusComesIntoView)
 {
   size_to(100);
@@ -153,6 +160,12 @@ TEST_F(DialogScroll, TheFocusComesIntoView)
   tab(true);
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, FIRST_ID + 1));
   EXPECT_EQ(tops(), scrolled_by(70 - 4));
+  // The arrows go round the buttons' group, never to the bar.
+  SetFocus(GetDlgItem(dialog, FIRST_ID + 4));
+  EXPECT_EQ(tops(), scrolled_by(174));
+  press(VK_DOWN);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, FIRST_ID));
+  EXPECT_EQ(tops(), scrolled_by(6));
 }
 
 // Made taller, the dialog loses the bar and its controls are back in place;
