@@ -14,6 +14,7 @@ constexpr POINT DOT_PLACES[RING_DOTS] = {
 };
 constexpr int DOT_REACH = 3; // a dot covers 7 x 7 pixels around its place
 constexpr int RING_REACH = 15 + DOT_REACH;
+constexpr int BOX_SIZE = 2 * RING_REACH + 1;
 constexpr uint32_t DOT_COLOR = 0xD00000;
 constexpr uint32_t RIM_COLOR = 0xFFFFFF;
 
@@ -41,23 +42,53 @@ uint32_t ring_dot_time(int shown, uint32_t hold)
   return uint32_t((uint64_t(shown) * hold) / RING_DOTS + 1);
 }
 
+bool BoxPixels::make(int width, int height)
+{
+  BITMAPINFO format {};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  m_dc.reset(CreateCompatibleDC(nullptr));
+  m_bitmap.reset(CreateDIBSection(m_dc.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!m_dc || !m_bitmap || !bits)
+    return false;
+  SelectObject(m_dc.get(), m_bitmap.get());
+  m_width = width;
+  m_height = height;
+  m_bits = static_cast<uint32_t*>(bits);
+  return true;
+}
+
+void BoxPixels::read_screen(POINT at)
+{
+  HDC screen = GetDC(nullptr);
+  BitBlt(m_dc.get(), 0, 0, m_width, m_height, screen, at.x, at.y, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+}
+
+void BoxPixels::write_screen(POINT at) const
+{
+  HDC screen = GetDC(nullptr);
+  BitBlt(screen, at.x, at.y, m_width, m_height, m_dc.get(), 0, 0, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+}
+
 GestureRing::GestureRing(POINT centre)
     : m_centre(centre)
-    , m_box { centre.x - RING_REACH, centre.y - RING_REACH, centre.x + RING_REACH + 1, centre.y + RING_REACH + 1 }
+    , m_corner { centre.x - RING_REACH, centre.y - RING_REACH }
 {
 }
 
-void GestureRing::keep_what_is_under()
+void GestureRing::take_others_painting()
 {
-  HDC screen = GetDC(nullptr);
-  int width = m_box.right - m_box.left, height = m_box.bottom - m_box.top;
-  m_kept_dc.reset(CreateCompatibleDC(screen));
-  m_kept.reset(CreateCompatibleBitmap(screen, width, height));
-  if (m_kept_dc && m_kept) {
-    m_displaced = SelectObject(m_kept_dc.get(), m_kept.get());
-    BitBlt(m_kept_dc.get(), 0, 0, width, height, screen, m_box.left, m_box.top, SRCCOPY);
-  }
-  ReleaseDC(nullptr, screen);
+  m_now.read_screen(m_corner);
+  for (size_t i = 0; i < m_now.count(); ++i)
+    if (m_now.bits()[i] != m_drawn.bits()[i])
+      m_under.bits()[i] = m_now.bits()[i];
 }
 
 void GestureRing::show(int dots)
@@ -65,10 +96,14 @@ void GestureRing::show(int dots)
   dots = std::min(dots, RING_DOTS);
   if (dots <= m_shown)
     return;
-  if (m_shown == 0)
-    keep_what_is_under();
-  if (!m_kept_dc || !m_kept)
-    return; // what it would cover could not be put back
+  if (m_shown == 0) {
+    // Nothing is drawn unless it can be taken away again.
+    if (!m_under.make(BOX_SIZE, BOX_SIZE) || !m_drawn.make(BOX_SIZE, BOX_SIZE) || !m_now.make(BOX_SIZE, BOX_SIZE))
+      return;
+    m_under.read_screen(m_corner);
+  } else {
+    take_others_painting();
+  }
   HDC screen = GetDC(nullptr);
   {
     Painter painter(screen);
@@ -76,17 +111,15 @@ void GestureRing::show(int dots)
       draw_dot(painter, { m_centre.x + DOT_PLACES[m_shown].x, m_centre.y + DOT_PLACES[m_shown].y });
   }
   ReleaseDC(nullptr, screen);
+  m_drawn.read_screen(m_corner);
 }
 
 GestureRing::~GestureRing()
 {
-  if (m_shown == 0 || !m_kept_dc || !m_kept)
+  if (m_shown == 0)
     return;
-  HDC screen = GetDC(nullptr);
-  BitBlt(screen, m_box.left, m_box.top, m_box.right - m_box.left, m_box.bottom - m_box.top, m_kept_dc.get(), 0, 0,
-      SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  SelectObject(m_kept_dc.get(), m_displaced);
+  take_others_painting();
+  m_under.write_screen(m_corner);
 }
 
 }

@@ -225,4 +225,17 @@ TEST(ShellSession, TaskBarShownDuringTheGestureWaitIsPainted)
   EXPECT_TRUE(std::equal(home.rgb.begin(), home.rgb.begin() + ptrdiff_t(bar_bytes), during.rgb.begin()));
 }
 
+// The ring of the hold reaches over the task bar that the end of the run
+// shows again during the wait: taking the ring away keeps the bar as the
+// shell painted it, and the home screen is whole once the stylus lifts.
+TEST(ShellSession, TheRingGoesWithoutCoveringWhatWasPaintedMeanwhile)
+{
+  Session session("ring-over-task-bar");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  auto result = session.run("shot home.png\nlaunch\ndown 120 30\nhold 100\ndeactivate\nhold 100\nshot during.png\nup\n"
+                            "shot after.png\n", {});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("home.png")), "");
+}
+
 }
