@@ -131,8 +131,8 @@ void on_bar_stylus(HWND bar, Scrolling& scrolling, UINT message, LPARAM position
     return;
   case WM_MOUSEMOVE:
     if (scrolling.drag.active && client.bottom > thumb.length) {
-      int moved = y - scrolling.drag.start_y;
-      scroll_to(bar, scrolling, scrolling.drag.start_offset + moved * max_offset(scrolling) / (client.bottom - thumb.length));
+      int moved = (y - scrolling.drag.start_y) * max_offset(scrolling) / (client.bottom - thumb.length);
+      scroll_to(bar, scrolling, scrolling.drag.start_offset + moved);
     }
     return;
   default:

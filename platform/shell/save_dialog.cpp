@@ -266,7 +266,8 @@ int message_height(HWND dialog, int width, int row)
   if (!GetWindowTextW(message, text, 512))
     return row;
   HDC dc = GetDC(message);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0))));
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, controls::font_or_system(font));
   TEXTMETRICW metrics {};
   GetTextMetricsW(dc, &metrics);
   RECT box { 0, 0, width, 0 };
