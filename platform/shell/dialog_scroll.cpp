@@ -55,13 +55,13 @@ RECT placed_rect(HWND child)
 }
 
 // The bottom of the lowest shown control, as it lies unscrolled.
-int content_height(HWND dialog, int offset)
+int lowest_bottom(HWND dialog, int offset)
 {
   int bottom = 0;
   for (HWND control : controls_of(dialog))
     if (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)
       bottom = std::max<int>(bottom, placed_rect(control).bottom + offset);
-  return bottom > 0 ? bottom + MARGIN : 0;
+  return bottom;
 }
 
 int max_offset(const Scrolling& scrolling) { return std::max(0, scrolling.content - scrolling.view); }
@@ -244,8 +244,8 @@ void fit_dialog_scrolling(HWND dialog)
   HWND bar = bar_of(dialog);
   Scrolling* scrolling = bar ? scrolling_of(bar) : nullptr;
   int offset = scrolling ? scrolling->offset : 0;
-  int content = content_height(dialog, offset);
-  if (content <= client.bottom || client.bottom <= 0) {
+  int bottom = lowest_bottom(dialog, offset);
+  if (bottom <= client.bottom || client.bottom <= 0) {
     if (scrolling) {
       scroll_to(bar, *scrolling, 0);
       DestroyWindow(bar);
@@ -258,7 +258,7 @@ void fit_dialog_scrolling(HWND dialog)
     if (!scrolling)
       return;
   }
-  scrolling->content = content;
+  scrolling->content = bottom + MARGIN;
   scrolling->view = client.bottom;
   MoveWindow(bar, client.right - BAR_WIDTH, 0, BAR_WIDTH, client.bottom, TRUE);
   scroll_to(bar, *scrolling, scrolling->offset); // within the new range

@@ -101,9 +101,10 @@ protected:
   HWND dialog { nullptr };
 };
 
+// Even with its lowest control on the last row.
 TEST_F(DialogScroll, ADialogThatFitsIsLeftAsItIs)
 {
-  size_to(274);
+  size_to(270);
   EXPECT_EQ(GetDlgItem(dialog, shell::DIALOG_SCROLL_BAR_ID), nullptr);
   EXPECT_EQ(tops(), scrolled_by(0));
 }
