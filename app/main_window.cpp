@@ -6,6 +6,7 @@
 #include "app/menu_bar.h"
 #include "app/startup.h"
 #include "commands/help.h"
+#include "lens/drawing.h"
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 
@@ -26,6 +27,8 @@ void OnPaint(HWND window)
   if (!AppState.exiting) {
     EnterFullScreen();
     PaintSnapshot(dc);
+    // Hiding the menu bar after the first lens repaints its band.
+    RepaintLens(dc);
   }
   EndPaint(window, &paint);
 }

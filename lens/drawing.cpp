@@ -81,7 +81,17 @@ void UpdateLens(int32_t x, int32_t y, int32_t fullRedraw)
   if (LensSettings.border)
     DrawBorder(dc);
   LensState.previousLens = LensState.lens;
+  LensState.lensShown = 1;
   ReleaseDC(AppState.mainWindow, dc);
+}
+
+void RepaintLens(HDC dc)
+{
+  if (!LensState.lensShown)
+    return;
+  DrawLens(dc);
+  if (LensSettings.border)
+    DrawBorder(dc);
 }
 
 void EraseOldLens(HDC dc)

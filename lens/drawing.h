@@ -18,3 +18,7 @@ void UpdateLens(int32_t x, int32_t y, int32_t fullRedraw);
 void EraseOldLens(HDC dc);
 void DrawLens(HDC dc);
 void DrawBorder(HDC dc);
+
+// Draws the shown lens again, after the frozen screen was painted over it
+// (within the context's clip); nothing before the first lens.
+void RepaintLens(HDC dc);

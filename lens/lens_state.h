@@ -21,6 +21,7 @@ struct LensStateRecord {
   int32_t anchorY;
   int32_t keyX;
   int32_t keyY;
+  int32_t lensShown; // 1 once a lens has been drawn: a repaint draws it again
 };
 
 extern LensStateRecord LensState;

@@ -3,11 +3,14 @@
 // time until the hold time has passed with the stylus still near ptDown.
 // A lift or a move beyond the tolerance ends the wait at once and stays in
 // the queue for the program's own loop. Small moves within the tolerance
-// are taken from the queue: they belong to the gesture.
+// are taken from the queue: they belong to the gesture. Meanwhile a ring of
+// dots fills in around the touch point; it goes when the wait ends.
 #include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
+#include "platform/shell/gesture_ring.h"
 #include "platform/win32.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -51,6 +54,13 @@ bool dispatch_other_window_message(HWND client)
   return true;
 }
 
+POINT screen_point(const SHRGINFO& info)
+{
+  POINT point = info.ptDown;
+  ClientToScreen(info.hwndClient, &point);
+  return point;
+}
+
 }
 
 DWORD SHRecognizeGesture(SHRGINFO* info)
@@ -59,14 +69,20 @@ try {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  device::Milliseconds deadline = device::time_after(device::now_ms(), HOLD_TIME_MS);
+  device::Milliseconds start = device::now_ms();
+  device::Milliseconds deadline = device::time_after(start, HOLD_TIME_MS);
+  shell::GestureRing ring(screen_point(*info));
   for (;;) {
     if (examine_stylus(*info) == Stylus::Released)
       return 0;
-    if (device::now_ms() >= deadline)
+    device::Milliseconds now = device::now_ms();
+    if (now >= deadline)
       return GN_CONTEXTMENU;
+    int dots = shell::ring_dots_after(uint32_t(now - start), HOLD_TIME_MS);
+    ring.show(dots);
+    device::Milliseconds next_dot = device::time_after(start, shell::ring_dot_time(dots, HOLD_TIME_MS));
     if (!dispatch_other_window_message(info->hwndClient)
-        && device::wait_for_input(deadline) == device::WaitResult::Exhausted)
+        && device::wait_for_input(std::min(next_dot, deadline)) == device::WaitResult::Exhausted)
       return 0;
   }
 } catch (...) {

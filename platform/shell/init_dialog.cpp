@@ -3,6 +3,7 @@
 #include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/shell/dialog_caption.h"
+#include "platform/shell/dialog_scroll.h"
 #include "platform/shell/layout.h"
 #include "platform/win32.h"
 
@@ -32,6 +33,7 @@ try {
   HWND dialog = pshidi->hDlg;
   if (pshidi->dwMask & SHIDIM_FLAGS) {
     fit_to_screen(dialog, pshidi->dwFlags);
+    shell::fit_dialog_scrolling(dialog);
     if (pshidi->dwFlags & SHIDIF_DONEBUTTON)
       SetWindowLongW(dialog, GWL_EXSTYLE, GetWindowLongW(dialog, GWL_EXSTYLE) | LONG(WS_EX_CAPTIONOKBTN));
   }

@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/shell/dialog_caption.h"
+#include "platform/shell/dialog_scroll.h"
 #include "platform/shell/layout.h"
 #include "platform/shell/sheet_link.h"
 #include "platform/user/dialog_manager.h"
@@ -126,8 +127,10 @@ void lay_out(HWND window, Sheet& sheet)
   if (sheet.link)
     MoveWindow(sheet.link, 0, pages_bottom, width, link_height, TRUE);
   for (Page& page : sheet.pages)
-    if (page.window)
+    if (page.window) {
       MoveWindow(page.window, 0, pages_top, width, pages_bottom - pages_top, TRUE);
+      fit_dialog_scrolling(page.window);
+    }
 }
 
 LRESULT notify_page(HWND window, Page& page, UINT code)

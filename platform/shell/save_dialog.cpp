@@ -7,6 +7,7 @@
 #include "platform/user/dialog_template.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -73,9 +74,13 @@ std::vector<SaveEntry> list_folder(const SaveDialog& save)
   return entries;
 }
 
+void lay_out(HWND dialog);
+
+// The message line grows to the lines its text needs, the list giving way.
 void show_message(const SaveDialog& save, const std::u16string& text)
 {
   SetDlgItemTextW(save.dialog, SAVE_MESSAGE, text.c_str());
+  lay_out(save.dialog);
 }
 
 void open_folder(SaveDialog& save, const std::u16string& folder)
@@ -252,6 +257,26 @@ void place(HWND dialog, int id, int x, int y, int width, int height)
   MoveWindow(GetDlgItem(dialog, id), x, y, std::max(width, 0), std::max(height, 0), TRUE);
 }
 
+// A row, or the height of the message's text wrapped at that width and the
+// row's margin below it.
+int message_height(HWND dialog, int width, int row)
+{
+  HWND message = GetDlgItem(dialog, SAVE_MESSAGE);
+  WCHAR text[512] {};
+  if (!GetWindowTextW(message, text, 512))
+    return row;
+  HDC dc = GetDC(message);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, controls::font_or_system(font));
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(dc, &metrics);
+  RECT box { 0, 0, width, 0 };
+  DrawTextW(dc, text, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+  SelectObject(dc, old);
+  ReleaseDC(message, dc);
+  return std::max(row, int(box.bottom) + row - int(metrics.tmHeight));
+}
+
 // Rows of label and field, the list filling what is left, the message line
 // and the buttons along the bottom.
 void lay_out(HWND dialog)
@@ -269,9 +294,10 @@ void lay_out(HWND dialog)
     y += row + GAP;
   }
   int buttons_y = height - row - GAP;
-  int message_y = buttons_y - row - GAP;
+  int message = message_height(dialog, width - 2 * GAP, row);
+  int message_y = buttons_y - message - GAP;
   place(dialog, SAVE_FILES, GAP, y, width - 2 * GAP, message_y - GAP - y);
-  place(dialog, SAVE_MESSAGE, GAP, message_y, width - 2 * GAP, row);
+  place(dialog, SAVE_MESSAGE, GAP, message_y, width - 2 * GAP, message);
   place(dialog, IDOK, width - 2 * (BUTTON_WIDTH + GAP), buttons_y, BUTTON_WIDTH, row);
   place(dialog, IDCANCEL, width - BUTTON_WIDTH - GAP, buttons_y, BUTTON_WIDTH, row);
 }
@@ -350,6 +376,29 @@ void finish(SaveDialog& save, const std::u16string& path)
   EndDialog(save.dialog, TRUE);
 }
 
+std::u16string decimal(int value)
+{
+  std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// A name the device's file system cannot hold is refused, saying why.
+bool refuse_unusable_name(const SaveDialog& save, const std::u16string& typed)
+{
+  std::u16string part;
+  switch (typed_name_problem(typed, &part)) {
+  case NameProblem::ReservedCharacter:
+    show_message(save, u"A file name cannot contain any of these characters: \\ / : * ? \" < > |");
+    return true;
+  case NameProblem::OnlyDotsOrBlanks:
+    show_message(save, u"\"" + part + u"\" is not a file name: it has only dots and blanks.");
+    return true;
+  case NameProblem::None:
+    break;
+  }
+  return false;
+}
+
 void on_save(SaveDialog& save)
 {
   std::u16string typed = typed_name(save.dialog);
@@ -357,6 +406,8 @@ void on_save(SaveDialog& save)
     show_message(save, u"Type a name for the file.");
     return;
   }
+  if (refuse_unusable_name(save, typed))
+    return;
   std::u16string path = resolve_path(save.folder, typed);
   if (is_folder(path)) {
     open_folder(save, path);
@@ -366,6 +417,10 @@ void on_save(SaveDialog& save)
   }
   const OPENFILENAMEW& request = *save.request;
   path = with_default_extension(path, request.lpstrDefExt ? request.lpstrDefExt : u"");
+  if (path.size() >= MAX_PATH) {
+    show_message(save, u"The name is too long: a path holds at most " + decimal(MAX_PATH - 1) + u" characters.");
+    return;
+  }
   std::u16string folder = parent_folder(path);
   if ((request.Flags & OFN_PATHMUSTEXIST) && !is_folder(folder)) {
     show_message(save, u"The folder " + folder + u" does not exist.");

@@ -1,5 +1,7 @@
 #include "platform/shell/save_paths.h"
 
+#include <algorithm>
+
 namespace shell {
 namespace {
 
@@ -36,6 +38,26 @@ std::vector<std::u16string> split(std::u16string_view text, char16_t separator)
   return parts;
 }
 
+}
+
+NameProblem typed_name_problem(std::u16string_view typed, std::u16string* part)
+{
+  constexpr std::u16string_view RESERVED = u":*?\"<>|";
+  std::u16string separated(typed);
+  std::replace(separated.begin(), separated.end(), u'/', u'\\');
+  for (const std::u16string& step : split(separated, u'\\')) {
+    if (part)
+      *part = step;
+    for (char16_t unit : step)
+      if (unit < 0x20 || RESERVED.find(unit) != std::u16string_view::npos)
+        return NameProblem::ReservedCharacter;
+    bool dots_and_blanks = step.find_first_not_of(u". ") == std::u16string::npos;
+    if (!step.empty() && step != u"." && step != u".." && dots_and_blanks)
+      return NameProblem::OnlyDotsOrBlanks;
+  }
+  if (part)
+    part->clear();
+  return NameProblem::None;
 }
 
 std::vector<FileFilter> parse_filters(const char16_t* list)

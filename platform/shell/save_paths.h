@@ -26,6 +26,13 @@ bool matches_patterns(std::u16string_view name, std::u16string_view patterns);
 // the folder; "." and ".." steps resolved, '/' taken as '\'. The root is "\".
 std::u16string resolve_path(std::u16string_view folder, std::u16string_view typed);
 
+// What keeps a typed name from naming a file of the device's file system:
+// a reserved character (: * ? " < > | or a control character) in one of its
+// parts, or a part of only dots and blanks ("." and ".." are steps, '\' and
+// '/' separate the parts). `part` receives the part that is refused.
+enum class NameProblem { None, ReservedCharacter, OnlyDotsOrBlanks };
+NameProblem typed_name_problem(std::u16string_view typed, std::u16string* part = nullptr);
+
 // The default extension is added to a name whose last part has none.
 std::u16string with_default_extension(std::u16string_view path, std::u16string_view extension);
 

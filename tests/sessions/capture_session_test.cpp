@@ -106,6 +106,19 @@ TEST(CaptureSession, MissingFolderKeepsTheDialogOpen)
   EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "");
 }
 
+// A name with reserved characters keeps the dialog open with the reason on
+// two whole lines above the buttons, as in the reviewed picture; nothing is
+// written.
+TEST(CaptureSession, ReservedCharactersAreRefusedOutLoud)
+{
+  Session session("capture-reserved");
+  auto result = session.run("launch\ncommand 40009\ntype a*b?\nkey RETURN\nshot refused.png\nkey ESCAPE\nkey ctrl+Q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_TRUE(fs::is_empty(documents(session)));
+  fs::path golden = fs::path(VITRELO_SOURCE_DIR) / "tests/sessions/golden/save_reserved_240x320.png";
+  EXPECT_EQ(compareScreens(session.shot("refused.png"), bitmap(golden)), "");
+}
+
 // Storage too small for the picture: no file is left and the program goes
 // on (a later command still works and the run ends normally).
 TEST(CaptureSession, FullStorageLeavesNoFile)

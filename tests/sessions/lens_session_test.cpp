@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <tuple>
 
 namespace {
@@ -65,8 +66,6 @@ TEST_P(LensSession, ScreenMatchesTheFormulasAlongAStylusPath)
   LensOptions options { docking, 120, 160, zoom, border };
   for (size_t i = 0; i < std::size(STYLUS_PATH); ++i) {
     auto expected = expectedLensScreen(home, options, STYLUS_PATH[i].x, STYLUS_PATH[i].y);
-    if (i == 0)
-      testenv::frozenUnderMenuBar(expected, home); // until the next move draws the lens whole
     EXPECT_EQ(compareScreens(session.shot("step" + std::to_string(i) + ".png"), expected), "")
         << "after '" << STYLUS_PATH[i].line << "'";
   }
@@ -148,6 +147,57 @@ TEST_F(TapAndHoldSession, KeysBeforeAnyTouchStartFromTheCorner)
   expectLensAt("up.png", 5, 0);
 }
 
+// The first lens, shown by a touch or by a key, reaches into the band that
+// hiding the menu bar repaints: it is whole there all the same, and a repaint
+// after the About box has closed draws it again.
+TEST(FirstLensSession, TheLensIsWholeAfterTheWindowIsRepainted)
+{
+  struct Case {
+    const char* name;
+    const char* script;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+    { "touch", "down 60 30\nup\n", 60, 30 },
+    { "key", "key DOWN\n", 0, 5 },
+    { "about", "down 60 30\nup\ncommand 40003\ndown 223 13\nup\n", 60, 30 },
+  };
+  LensOptions band { 0, 120, 80, 3, 1 };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Session session(std::string("first-lens-") + test.name);
+    std::string image = settingsOptions(session, 16);
+    testenv::writeSettingsFile(session.deviceFolder(),
+        { { "TapNHold", 1 }, { "Docking", 0 }, { "Weight", 3 }, { "Vertical", 80 } });
+    auto result = session.run(std::string("shot home.png\nlaunch\n") + test.script + "shot lens.png\nkey RETURN\n",
+        { "--no-shell", "--screen", image });
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    auto expected = expectedLensScreen(session.shot("home.png"), band, test.x, test.y);
+    EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
+  }
+}
+
+// While the stylus is held the shell's ring fills in around it over the hold
+// time, as in the reviewed pictures half-way and just before the end; a lift
+// takes it away and leaves the lens as it was.
+TEST(GestureRingSession, TheRingFillsInWhileTheStylusIsHeld)
+{
+  Session session("gesture-ring");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  auto result = session.run("shot home.png\nlaunch\ndown 120 200\nhold 250\nshot half.png\nhold 249\n"
+                            "shot complete.png\nup\nshot lifted.png\nkey RETURN\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  std::filesystem::path golden = std::filesystem::path(VITRELO_SOURCE_DIR) / "tests/sessions/golden";
+  for (const char* stage : { "half", "complete" }) {
+    device::ImageReadResult expected
+        = device::read_image_file(golden / ("gesture_ring_" + std::string(stage) + "_240x320.png"));
+    ASSERT_TRUE(expected) << expected.error;
+    EXPECT_EQ(compareScreens(session.shot(std::string(stage) + ".png"), expected.image), "") << stage;
+  }
+  auto lens = expectedLensScreen(session.shot("home.png"), LensOptions {}, 120, 200);
+  EXPECT_EQ(compareScreens(session.shot("lifted.png"), lens), "");
+}
+
 // Without tap-and-hold mode keys do nothing at all.
 TEST(KeySession, KeysDoNothingOutsideTapAndHoldMode)
 {
@@ -173,6 +223,19 @@ TEST(ShellSession, TaskBarShownDuringTheGestureWaitIsPainted)
   size_t bar_bytes = size_t(home.width) * 3 * shell::TASK_BAR_HEIGHT;
   ASSERT_EQ(during.rgb.size(), home.rgb.size());
   EXPECT_TRUE(std::equal(home.rgb.begin(), home.rgb.begin() + ptrdiff_t(bar_bytes), during.rgb.begin()));
+}
+
+// The ring of the hold reaches over the task bar that the end of the run
+// shows again during the wait: taking the ring away keeps the bar as the
+// shell painted it, and the home screen is whole once the stylus lifts.
+TEST(ShellSession, TheRingGoesWithoutCoveringWhatWasPaintedMeanwhile)
+{
+  Session session("ring-over-task-bar");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  auto result = session.run("shot home.png\nlaunch\ndown 120 30\nhold 100\ndeactivate\nhold 100\nshot during.png\nup\n"
+                            "shot after.png\n", {});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("home.png")), "");
 }
 
 }

@@ -119,8 +119,34 @@ TEST(OptionsSessionTaps, TheTappedChoicesAreStoredAndUsed)
   options.lensHeight = 243;
   options.zoom = 3;
   auto expected = testenv::expectedLensScreen(session.shot("home.png"), options, 120, 160);
-  testenv::frozenUnderMenuBar(expected, session.shot("home.png")); // the touch hid the bar; no move yet
   EXPECT_EQ(compareScreens(session.shot("lens.png"), expected), "");
+}
+
+// On a landscape screen the Lens page is taller than its space: it scrolls,
+// as in the reviewed pictures, so that the Border box and the width slider
+// below the edge are reached by a tap on the scroll bar or by Tab.
+TEST(OptionsSessionLandscape, TheLowestControlsOfTheLensPageAreReached)
+{
+  const Places places { { 320, 240 } };
+  Session tapped("options-landscape-taps");
+  auto result = tapped.run("launch\ncommand 40005\nshot top.png\n" + tap(315, 190) // the bar, below its thumb
+          + tap(64, 151)                                                             // Border
+          + "down 120 170\nmove 60 170\nup\n"                                        // width slider towards 0
+          + places.ok() + "key ctrl+Q\n",
+      { "--size", "320x240" });
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(tapped.shot("top.png"), golden("options_lens_scroll_top_320x240.png")), "");
+  std::string stored = settingsIn(tapped.deviceFolder());
+  EXPECT_NE(stored.find("\"Border\"=dword:00000000"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("\"Horizontal\"=dword:000000a0"), std::string::npos) << stored; // moved from 160
+
+  Session tabbed("options-landscape-tab");
+  result = tabbed.run("launch\ncommand 40005\nkey TAB\nkey TAB\nshot border.png\nkey 32\n" + places.ok()
+          + "key ctrl+Q\n",
+      { "--size", "320x240" });
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(tabbed.shot("border.png"), golden("options_lens_scroll_tab_320x240.png")), "");
+  EXPECT_NE(settingsIn(tabbed.deviceFolder()).find("\"Border\"=dword:00000000"), std::string::npos);
 }
 
 // "Button 3" chosen on the Control page: a new session's button 3 launches

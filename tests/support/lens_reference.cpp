@@ -139,13 +139,4 @@ device::Image withMenuBarBand(const device::Image& screen, const device::Image& 
   return result;
 }
 
-void frozenUnderMenuBar(ExpectedScreen& expected, const device::Image& frozen)
-{
-  expected.image = withMenuBarBand(expected.image, frozen);
-  int width = expected.image.width;
-  for (int y = std::max(0, expected.image.height - MENU_BAR_ROWS); y < expected.image.height; ++y)
-    for (int x = 0; x < width && !expected.dontCare.empty(); ++x)
-      expected.dontCare[size_t(y * width + x)] = 0;
-}
-
 }

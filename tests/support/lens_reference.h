@@ -42,8 +42,4 @@ constexpr int MENU_BAR_ROWS = 26;
 // `screen` with its bottom MENU_BAR_ROWS rows taken from `bottom`.
 device::Image withMenuBarBand(const device::Image& screen, const device::Image& bottom);
 
-// The first touch hides the menu bar after drawing the lens, which the bar
-// covered there: the band it leaves is repainted with the frozen screen alone.
-void frozenUnderMenuBar(ExpectedScreen& expected, const device::Image& frozen);
-
 }

@@ -141,6 +141,55 @@ TEST_F(Gesture, TheStylusDecidesBetweenTapAndHold)
   }
 }
 
+// The pixels of the screen around the touch point (50, 60).
+std::vector<uint32_t> pixels_around_the_touch()
+{
+  std::vector<uint32_t> pixels;
+  for (int y = 60 - 24; y <= 60 + 24; ++y)
+    for (int x = 50 - 24; x <= 50 + 24; ++x)
+      pixels.push_back(testenv::screenPixel(x, y));
+  return pixels;
+}
+
+size_t changed_pixels(const std::vector<uint32_t>& before)
+{
+  std::vector<uint32_t> now = pixels_around_the_touch();
+  size_t changed = 0;
+  for (size_t i = 0; i < now.size(); ++i)
+    changed += now[i] != before[i];
+  return changed;
+}
+
+// While the shell waits a ring fills in around the touch point; however the
+// wait ends, the screen is then as it was, to the pixel.
+TEST_F(Gesture, TheRingFillsInAndLeavesNoTrace)
+{
+  using user::StylusAction;
+  const std::pair<const char*, std::vector<TimedInput>> endings[] = {
+    { "held", {} },
+    { "lifted", { { 300, stylus(StylusAction::Up, 50, 60) } } },
+    { "moved_away", { { 300, stylus(StylusAction::Move, 80, 60) } } },
+  };
+  for (const auto& [name, ending] : endings) {
+    SCOPED_TRACE(name);
+    prepare();
+    testenv::paintScreenPattern(7);
+    std::vector<uint32_t> before = pixels_around_the_touch();
+    size_t at_start = 1, half_way = 0, near_the_end = 0;
+    std::vector<TimedInput> inputs { { 0, [&] { at_start = changed_pixels(before); } },
+      { 250, [&] { half_way = changed_pixels(before); } } };
+    inputs.insert(inputs.end(), ending.begin(), ending.end());
+    inputs.push_back({ 499, [&] { near_the_end = changed_pixels(before); } });
+    recognize(inputs);
+    EXPECT_EQ(at_start, 0u);
+    EXPECT_GT(half_way, 0u);
+    if (ending.empty()) {
+      EXPECT_GT(near_the_end, half_way);
+    }
+    EXPECT_EQ(changed_pixels(before), 0u);
+  }
+}
+
 TEST_F(Gesture, OtherWindowsGetTheirMessagesWhileTheClientWaits)
 {
   DWORD result = recognize({ { 100, [this] {

@@ -1,5 +1,6 @@
 // GetSaveFileNameW: what a typed or tapped name becomes, the caller's
 // buffer, the record's size, and the paths the dialog works out.
+#include "platform/core/utf.h"
 #include "platform/device/device.h"
 #include "platform/shell/save_dialog.h"
 #include "platform/shell/save_paths.h"
@@ -40,6 +41,38 @@ TEST(SavePaths, TypedNamesInTheShownFolder)
   EXPECT_EQ(shell::parent_folder(u"\\a.bmp"), u"\\");
   EXPECT_EQ(shell::file_name_offset(u"\\My Documents\\a.bmp"), 14u);
   EXPECT_EQ(shell::extension_offset(u"\\My Documents\\a.bmp"), 16u);
+}
+
+// The parts of a typed name, separated by '\\' or '/', are checked one by
+// one; "." and ".." are steps, not names.
+TEST(SavePaths, NamesTheFileSystemCannotHold)
+{
+  using shell::NameProblem;
+  struct Case {
+    std::u16string typed;
+    NameProblem problem;
+    std::u16string part;
+  };
+  const Case cases[] = {
+    { u"a*b?", NameProblem::ReservedCharacter, u"a*b?" },
+    { u"sub\\x:y", NameProblem::ReservedCharacter, u"x:y" },
+    { u"<>", NameProblem::ReservedCharacter, u"<>" },
+    { u"a|b", NameProblem::ReservedCharacter, u"a|b" },
+    { u"say \"hi\"", NameProblem::ReservedCharacter, u"say \"hi\"" },
+    { u"tab\tname", NameProblem::ReservedCharacter, u"tab\tname" },
+    { u"...", NameProblem::OnlyDotsOrBlanks, u"..." },
+    { u". .", NameProblem::OnlyDotsOrBlanks, u". ." },
+    { u"..\\ \\x", NameProblem::OnlyDotsOrBlanks, u" " },
+    { u"a..b", NameProblem::None, u"" },
+    { u"..\\Windows/./pic", NameProblem::None, u"" },
+    { u".hidden", NameProblem::None, u"" },
+    { u"\\My Documents\\shot", NameProblem::None, u"" },
+  };
+  for (const Case& c : cases) {
+    std::u16string part = u"unset";
+    EXPECT_EQ(shell::typed_name_problem(c.typed, &part), c.problem) << platform::utf16_to_utf8(c.typed);
+    EXPECT_EQ(part, c.part) << platform::utf16_to_utf8(c.typed);
+  }
 }
 
 TEST(SavePaths, FiltersAndPatterns)
@@ -189,6 +222,50 @@ TEST_F(SaveDialogTest, MissingFolderRefusedAndFolderNameOpened)
   actions.key(VK_RETURN);
   ASSERT_TRUE(run());
   EXPECT_EQ(std::u16string(buffer), u"\\Windows\\pic.bmp");
+}
+
+// A name the file system cannot hold keeps the dialog open with the reason,
+// on as many lines as it needs above the buttons; a good name then saves.
+TEST_F(SaveDialogTest, UnusableNamesAreRefusedWithTheReason)
+{
+  const std::u16string reserved = u"A file name cannot contain any of these characters: \\ / : * ? \" < > |";
+  const std::u16string too_long = u"The name is too long: a path holds at most 259 characters.";
+  struct Case {
+    std::u16string typed, message;
+  };
+  const Case cases[] = {
+    { u"a*b?", reserved },
+    { u"\\No such folder\\x", u"The folder \\No such folder does not exist." },
+    { u"new\\x>y", reserved },
+    { u"...", u"\"...\" is not a file name: it has only dots and blanks." },
+    { std::u16string(242, u'n'), too_long }, // "\\My Documents\\" + 242 + ".bmp": 260 characters
+  };
+  for (const Case& c : cases) {
+    actions.add([typed = c.typed] { SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, typed.c_str()); });
+    actions.key(VK_RETURN);
+    expect_message(c.message);
+    actions.add([] {
+      HWND dialog = GetActiveWindow();
+      HWND message = GetDlgItem(dialog, shell::SAVE_MESSAGE);
+      RECT line {}, save {};
+      GetWindowRect(message, &line);
+      GetWindowRect(GetDlgItem(dialog, IDOK), &save);
+      WCHAR text[128] {};
+      GetWindowTextW(message, text, 128);
+      HDC dc = GetDC(message);
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+      RECT needed { 0, 0, line.right - line.left, 0 };
+      DrawTextW(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      ReleaseDC(message, dc);
+      EXPECT_LE(needed.bottom, line.bottom - line.top);
+      EXPECT_LE(line.bottom, save.top);
+    });
+  }
+  // The longest path that fits the platform's limit is taken.
+  actions.add([] { SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, std::u16string(241, u'n').c_str()); });
+  actions.key(VK_RETURN);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(std::u16string(buffer).size(), 259u);
 }
 
 // A path longer than the buffer is refused whole, never cut: the buffer's

@@ -73,16 +73,21 @@ void paint_root(XClient& x, const device::Image& image)
 
 // Polls the whole screen until it equals `want` (the program draws in its
 // own time); the last difference, empty when it came.
-std::string screen_becomes(XClient& x, const device::Image& want)
+std::string screen_becomes(XClient& x, const testenv::ExpectedScreen& want)
 {
   std::string difference;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    difference = testenv::compareScreens(x.read_rgb(0, 0, want.width, want.height), want);
+    difference = testenv::compareScreens(x.read_rgb(0, 0, want.image.width, want.image.height), want);
     if (difference.empty())
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return difference;
+}
+
+std::string screen_becomes(XClient& x, const device::Image& want)
+{
+  return screen_becomes(x, testenv::ExpectedScreen { want, {} });
 }
 
 bool window_gone(XClient& x, int timeout_ms = 3000)
@@ -217,6 +222,27 @@ TEST(DesktopSession, TapAndHoldKeysAndASecondInstance)
   desktop.x->tap_key(0xff0d);
   EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
   EXPECT_TRUE(window_gone(*desktop.x));
+}
+
+// The first lens reaches into the band of the menu bar, which the touch
+// hides: on the desktop too the lens is whole there.
+TEST(DesktopSession, TheFirstLensIsWholeWhereTheMenuBarWas)
+{
+  REQUIRE_XVFB();
+  Session session("x11-desktop-first-lens");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 }, { "Horizontal", 120 }, { "Vertical", 160 } });
+  Desktop desktop(session, 640, 480, 24);
+  ASSERT_TRUE(desktop.server->running());
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.x->wait_for_window(PROGRAM_CLASS)) << testenv::readText(session.file("errors.txt"));
+  desktop.x->fake(XCB_MOTION_NOTIFY, 0, 300, 440);
+  desktop.x->fake(XCB_BUTTON_PRESS, 1);
+  desktop.x->fake(XCB_BUTTON_RELEASE, 1);
+  desktop.x->sync();
+  EXPECT_EQ(screen_becomes(*desktop.x, testenv::expectedLensScreen(desktop.pattern, testenv::LensOptions {}, 300, 440)),
+      "");
+  desktop.x->tap_key(0xff0d);
+  EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
 }
 
 // Another client taking the focus (as Alt+Tab does) is the loss of
