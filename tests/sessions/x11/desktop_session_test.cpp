@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -240,6 +243,47 @@ TEST(DesktopSession, AnotherClientTakingTheFocusEndsTheRun)
   x.sync();
   EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
   EXPECT_TRUE(window_gone(x));
+}
+
+struct HostArguments {
+  const char* arguments;
+  int exit_code;
+  const char* output; // a part of standard output, or of standard error when the run is refused
+};
+
+// The executable's own options print and end at once, on a display too (the
+// desktop is never taken); any other argument is refused before it starts.
+TEST(DesktopSession, HostOptionsPrintAndEndAndOtherArgumentsAreRefused)
+{
+  REQUIRE_XVFB();
+  Session session("x11-host-options");
+  Desktop desktop(session, 320, 240, 24);
+  ASSERT_TRUE(desktop.server->running());
+  const HostArguments cases[] = {
+    { "--help", 0, "usage: vitrelo [--help | --version]" },
+    { "--version", 0, "vitrelo 1.41" },
+    { "--frobnicate", 2, "vitrelo: unknown argument '--frobnicate'" },
+    { "file.txt", 2, "unknown argument 'file.txt'" },
+    { "--help extra", 2, "unexpected argument 'extra'" },
+    { "--version --help", 2, "unexpected argument '--help'" },
+  };
+  for (const HostArguments& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // `timeout` keeps a run that took the desktop from hanging the test.
+    std::string command = "DISPLAY=" + desktop.server->display() + " VITRELO_DEVICE=" + session.deviceFolder().string() + " timeout 5 " + VITRELO_EXE
+        + " " + c.arguments + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe.get()))
+      output.append(buffer, read);
+    int status = pclose(pipe.release());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << output;
+    EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    EXPECT_FALSE(desktop.x->find_viewable(PROGRAM_CLASS));
+  }
+  EXPECT_FALSE(std::filesystem::exists(session.deviceFolder())) << "the device never came up";
+  EXPECT_EQ(screen_becomes(*desktop.x, desktop.pattern), "");
 }
 
 // The registry file the run leaves parses: the headless device reads it
