@@ -92,6 +92,9 @@ private:
   void key(xcb_key_press_event_t* event, bool down);
   bool ours(xcb_window_t window) const;
   void focus_moved_away();
+  bool focus_fell_back(xcb_window_t focus) const;
+  bool window_manager_holds(xcb_window_t focus) const;
+  void take_focus_back();
   void switch_off();
   void set_cursor_hidden(bool hidden);
 
