@@ -158,6 +158,22 @@ void X11Display::create_device_window()
   xcb_map_window(c, m_device_window);
 }
 
+// A window manager that gives the device window more than its fixed size
+// (one that maximises every window) gets the device's screen centred in it,
+// on the window's plain background.
+void X11Display::device_window_resized(int width, int height)
+{
+  int screen_x = std::max(0, (width - m_options.width * m_options.scale) / 2);
+  int screen_y = std::max(0, (height - m_options.height * m_options.scale) / 2);
+  if (screen_x == m_screen_x && screen_y == m_screen_y)
+    return;
+  m_screen_x = screen_x;
+  m_screen_y = screen_y;
+  // The background everywhere, then an Expose of the whole window repaints
+  // the screen where it now lies.
+  xcb_clear_area(m_connection->get(), 1, m_device_window, 0, 0, 0, 0);
+}
+
 Milliseconds X11Display::now_ms() const
 {
   return Milliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count());
@@ -191,7 +207,7 @@ void X11Display::put_area(ScreenRect rect)
 {
   if (m_device_window) {
     ScreenRect area = scaled(rect, m_options.scale);
-    m_stats.bytes_pushed += m_image->put(m_device_window, m_gc, area, area.left, area.top);
+    m_stats.bytes_pushed += m_image->put(m_device_window, m_gc, area, area.left + m_screen_x, area.top + m_screen_y);
     return;
   }
   for (auto& [id, mirror] : m_mirrors) {
@@ -204,7 +220,10 @@ void X11Display::put_area(ScreenRect rect)
 void X11Display::repaint(xcb_window_t window, ScreenRect exposed)
 {
   if (window == m_device_window) {
-    m_image->put(window, m_gc, exposed, exposed.left, exposed.top);
+    ScreenRect area = intersect({ exposed.left - m_screen_x, exposed.top - m_screen_y, exposed.right - m_screen_x, exposed.bottom - m_screen_y },
+        { 0, 0, m_options.width * m_options.scale, m_options.height * m_options.scale });
+    if (!area.empty())
+      m_image->put(window, m_gc, area, area.left + m_screen_x, area.top + m_screen_y);
     return;
   }
   for (auto& [id, mirror] : m_mirrors)
@@ -343,6 +362,12 @@ void X11Display::translate(xcb_generic_event_t* event)
     }
     break;
   }
+  case XCB_CONFIGURE_NOTIFY: {
+    auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+    if (configure->window == m_device_window)
+      device_window_resized(configure->width, configure->height);
+    break;
+  }
   case XCB_MAPPING_NOTIFY:
     xcb_refresh_keyboard_mapping(m_keys->table, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
     break;
@@ -364,8 +389,8 @@ void X11Display::stylus(InputKind kind, int x, int y)
   if (kind == InputKind::StylusMove && !m_stylus_down)
     return;
   if (m_device_window) {
-    x = std::clamp(x / m_options.scale, 0, m_options.width - 1);
-    y = std::clamp(y / m_options.scale, 0, m_options.height - 1);
+    x = std::clamp((x - m_screen_x) / m_options.scale, 0, m_options.width - 1);
+    y = std::clamp((y - m_screen_y) / m_options.scale, 0, m_options.height - 1);
   }
   if (kind == InputKind::StylusUp && !m_stylus_down)
     return;
