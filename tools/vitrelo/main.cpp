@@ -20,9 +20,9 @@ constexpr const char* USAGE = R"(usage: vitrelo [--help | --version]
 Starts Vitrelo, the screen magnifier. Where $DISPLAY names an X display it
 magnifies that desktop: press the left mouse button and drag, and the lens
 follows; releasing the button ends the run (with tap-and-hold set the lens
-stays, the arrows move it, Enter ends it). Ctrl+Q ends the run at any time.
-Without a display it runs on the headless device, which has no input of its
-own: use vitrelo-device there.
+stays, the arrows move it, Enter ends it). Ctrl+Q ends the run while none of
+its dialogs is open. Without a display it runs on the headless device, which
+has no input of its own: use vitrelo-device there.
 
 The device folder (options in system.reg, captures in \My Documents) is
 $VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device, else
