@@ -3,16 +3,18 @@
 # shell's home screen), driven by scripted sessions: a floating lens, a
 # docked band, and the menu bar with its Tools menu, a tooltip, the capture
 # and the About box (also at 480 x 640). Writes the frames and a contact sheet of
-# them to out/demo/. Where an X display is there ($DISPLAY), the device then
-# opens in a window on it, enlarged twice, for the mouse and the keyboard,
-# until the window is closed (VITRELO_DEMO_HEADLESS=1 skips it).
+# them to out/demo/, and builds the two programs a user runs (vitrelo and
+# vitrelo-device) in build/demo. Where an X display is there ($DISPLAY), the
+# device then opens in a window on it, enlarged twice, for the mouse and the
+# keyboard, on the demo's device folder, until the window is closed
+# (VITRELO_DEMO_HEADLESS=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 build=build/demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRELO_TESTS=OFF -DVITRELO_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vitrelo-device contact-sheet
+cmake --build "$build" -j "$(nproc)" --target vitrelo vitrelo-device contact-sheet
 
 out=$PWD/out/demo
 rm -rf "$out"
@@ -50,9 +52,16 @@ mkdir -p "$out/480x640"
 "$build/tools/contact-sheet/contact-sheet" --columns 5 "$out/contact-sheet.png" "$out"/[0-9]*.png
 echo "demo: $(ls "$out"/[0-9]*.png | wc -l) frames in $out, all of them side by side in $out/contact-sheet.png"
 echo "demo: the menu bar at 480 x 640 in $out/480x640/"
-echo "demo: device log:"; cat "$out/floating.log" "$out/docked.log" "$out/menu-bar.log" "$out/menu-bar-large.log"
+for run in floating docked menu-bar menu-bar-large; do
+  echo "demo: device log of the $run run ($out/$run.log):"
+  sed 's/^/  /' "$out/$run.log"
+done
+echo "demo: the programs, built in $build:"
+echo "  $build/tools/vitrelo/vitrelo                 the program; where \$DISPLAY is set it magnifies that desktop"
+echo "  $build/tools/vitrelo-device/vitrelo-device   the device: a script (--script), or a window (--display); --help"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${VITRELO_DEMO_HEADLESS:-}" ]; then
   echo "demo: the device in a window on $DISPLAY: the left button is the stylus; close the window to switch it off"
+  echo "demo: its device folder is the demo's own, $device (the next demo run deletes it)"
   "$build/tools/vitrelo-device/vitrelo-device" --display --scale 2 --log "$out/display.log"
 fi

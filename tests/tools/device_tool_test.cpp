@@ -273,11 +273,13 @@ void expect_in_order(const std::string& log, const std::vector<std::string>& lin
   }
 }
 
-TEST(DeviceTool, AButtonStartsTheProgramOnceAndThenASecondInstance)
+// As in the device's window: the button starts the program, a second
+// instance while it runs, and the program again once it ended.
+TEST(DeviceTool, AButtonStartsTheProgramASecondInstanceAndTheProgramAgainAfterItEnded)
 {
   Session session("buttons");
   assign_button(session, 2, u"\"\\program files\\VITRELO\\Vitrelo.exe\" -x");
-  auto result = session.run("button 3\nbutton 2\nbutton 2\ndeactivate\nbutton 2\n");
+  auto result = session.run("button 3\nbutton 2\nbutton 2\ndeactivate\nbutton 2\nshot again.png\nkey ctrl+Q\nshot home.png\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expect_in_order(result.log,
       { "button 3 pressed: runs \"\\Windows\\inbox.exe\", a program this device does not know",
@@ -286,7 +288,9 @@ TEST(DeviceTool, AButtonStartsTheProgramOnceAndThenASecondInstance)
           "button 2 pressed: runs", "start \\Program Files\\Vitrelo\\Vitrelo.exe (second instance)",
           "exit \\Program Files\\Vitrelo\\Vitrelo.exe (second instance), exit code 0",
           "exit \\Program Files\\Vitrelo\\Vitrelo.exe, exit code 0",
-          "button 2 pressed: runs \"\"\\program files\\VITRELO\\Vitrelo.exe\" -x\", which already ran" });
+          "button 2 pressed: runs \"\"\\program files\\VITRELO\\Vitrelo.exe\" -x\"",
+          "start \\Program Files\\Vitrelo\\Vitrelo.exe, command line \"-x\"", "exit \\Program Files\\Vitrelo\\Vitrelo.exe, exit code 0" });
+  EXPECT_NE(testenv::compareScreens(session.shot("again.png"), session.shot("home.png")), "") << "the second run shows its menu bar";
 }
 
 TEST(DeviceTool, WithoutALaunchingButtonTheProgramNeverRuns)

@@ -197,13 +197,17 @@ void Runner::press_button(const Event& event)
     outcome = ButtonOutcome::NoCommand;
   else if (!arguments)
     outcome = ButtonOutcome::UnknownProgram;
-  else if (m_phase == Phase::AfterProgram)
-    outcome = ButtonOutcome::ProgramAlreadyRan;
   m_log.button_pressed(event.button, command ? *command : u"", outcome);
   if (outcome != ButtonOutcome::StartsProgram)
     return;
   if (m_phase == Phase::BeforeProgram) {
     launch(&event, *arguments);
+    return;
+  }
+  // After the program ended the button starts it again, as the Start
+  // menu's entry does; the following lines go to that run.
+  if (m_phase == Phase::AfterProgram) {
+    run_first_instance(*arguments);
     return;
   }
   m_log.program_started(m_program_path, *arguments, Instance::Second);

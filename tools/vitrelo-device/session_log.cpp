@@ -47,9 +47,6 @@ void SessionLog::button_pressed(int button, std::u16string_view command, ButtonO
   case ButtonOutcome::StartsProgram:
     line += "runs " + quoted(command);
     break;
-  case ButtonOutcome::ProgramAlreadyRan:
-    line += "runs " + quoted(command) + ", which already ran in this session and is not started again";
-    break;
   }
   write_line(line);
 }

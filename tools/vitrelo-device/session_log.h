@@ -11,7 +11,7 @@ namespace device_tool {
 enum class Instance { First, Second };
 
 // What came of a hardware-button press.
-enum class ButtonOutcome { NoCommand, UnknownProgram, StartsProgram, ProgramAlreadyRan };
+enum class ButtonOutcome { NoCommand, UnknownProgram, StartsProgram };
 
 class SessionLog {
 public:

@@ -9,10 +9,64 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+
+namespace {
+
+constexpr const char* USAGE = R"(usage: vitrelo [--help | --version]
+
+Starts Vitrelo, the screen magnifier. Where $DISPLAY names an X display it
+magnifies that desktop: press the left mouse button and drag, and the lens
+follows; releasing the button ends the run (with tap-and-hold set the lens
+stays, the arrows move it, Enter ends it). Ctrl+Q ends the run while none of
+its dialogs is open. Without a display it runs on the headless device, which
+has no input of its own: use vitrelo-device there.
+
+The device folder (options in system.reg, captures in \My Documents) is
+$VITRELO_DEVICE, else $XDG_DATA_HOME/vitrelo/device, else
+~/.local/share/vitrelo/device.
+
+  --help     this text
+  --version  the program's version
+
+Exit codes besides the program's own: 2 for an argument it does not take,
+4 when the display cannot be reached, 5 when its depth is not 16, 24 or 32,
+6 when the X server goes away during the run.
+)";
+
+constexpr const char* VERSION = "vitrelo 1.41\n";
+
+// The program itself takes no command line, as on the handheld; these
+// options belong to this executable. Returns the exit code when they end
+// the run before it starts.
+std::optional<int> host_options(int argc, char** argv)
+{
+  if (argc < 2)
+    return std::nullopt;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(USAGE, stdout);
+    return EXIT_SUCCESS;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(VERSION, stdout);
+    return EXIT_SUCCESS;
+  }
+  int refused = 1;
+  while (refused < argc - 1 && (std::strcmp(argv[refused], "--help") == 0 || std::strcmp(argv[refused], "--version") == 0))
+    ++refused;
+  std::fprintf(stderr, "vitrelo: %s '%s'; it takes --help or --version alone (see vitrelo --help)\n",
+      argc == 2 ? "unknown argument" : "unexpected argument", argv[refused]);
+  return 2;
+}
+
+}
 
 int main(int argc, char** argv)
 {
+  if (std::optional<int> exit_code = host_options(argc, argv))
+    return *exit_code;
   // Text needs the device's font files; without them nothing could be read.
   if (std::string fonts = gdi::text::font_problem(); !fonts.empty()) {
     std::fprintf(stderr, "vitrelo: %s\n", fonts.c_str());

@@ -158,6 +158,22 @@ void X11Display::create_device_window()
   xcb_map_window(c, m_device_window);
 }
 
+// A window manager that gives the device window more than its fixed size
+// (one that maximises every window) gets the device's screen centred in it,
+// on the window's plain background.
+void X11Display::device_window_resized(int width, int height)
+{
+  int screen_x = std::max(0, (width - m_options.width * m_options.scale) / 2);
+  int screen_y = std::max(0, (height - m_options.height * m_options.scale) / 2);
+  if (screen_x == m_screen_x && screen_y == m_screen_y)
+    return;
+  m_screen_x = screen_x;
+  m_screen_y = screen_y;
+  // The background everywhere, then an Expose of the whole window repaints
+  // the screen where it now lies.
+  xcb_clear_area(m_connection->get(), 1, m_device_window, 0, 0, 0, 0);
+}
+
 Milliseconds X11Display::now_ms() const
 {
   return Milliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count());
@@ -191,7 +207,7 @@ void X11Display::put_area(ScreenRect rect)
 {
   if (m_device_window) {
     ScreenRect area = scaled(rect, m_options.scale);
-    m_stats.bytes_pushed += m_image->put(m_device_window, m_gc, area, area.left, area.top);
+    m_stats.bytes_pushed += m_image->put(m_device_window, m_gc, area, area.left + m_screen_x, area.top + m_screen_y);
     return;
   }
   for (auto& [id, mirror] : m_mirrors) {
@@ -204,7 +220,10 @@ void X11Display::put_area(ScreenRect rect)
 void X11Display::repaint(xcb_window_t window, ScreenRect exposed)
 {
   if (window == m_device_window) {
-    m_image->put(window, m_gc, exposed, exposed.left, exposed.top);
+    ScreenRect area = intersect({ exposed.left - m_screen_x, exposed.top - m_screen_y, exposed.right - m_screen_x, exposed.bottom - m_screen_y },
+        { 0, 0, m_options.width * m_options.scale, m_options.height * m_options.scale });
+    if (!area.empty())
+      m_image->put(window, m_gc, area, area.left + m_screen_x, area.top + m_screen_y);
     return;
   }
   for (auto& [id, mirror] : m_mirrors)
@@ -343,6 +362,12 @@ void X11Display::translate(xcb_generic_event_t* event)
     }
     break;
   }
+  case XCB_CONFIGURE_NOTIFY: {
+    auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+    if (configure->window == m_device_window)
+      device_window_resized(configure->width, configure->height);
+    break;
+  }
   case XCB_MAPPING_NOTIFY:
     xcb_refresh_keyboard_mapping(m_keys->table, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
     break;
@@ -364,8 +389,8 @@ void X11Display::stylus(InputKind kind, int x, int y)
   if (kind == InputKind::StylusMove && !m_stylus_down)
     return;
   if (m_device_window) {
-    x = std::clamp(x / m_options.scale, 0, m_options.width - 1);
-    y = std::clamp(y / m_options.scale, 0, m_options.height - 1);
+    x = std::clamp((x - m_screen_x) / m_options.scale, 0, m_options.width - 1);
+    y = std::clamp((y - m_screen_y) / m_options.scale, 0, m_options.height - 1);
   }
   if (kind == InputKind::StylusUp && !m_stylus_down)
     return;
@@ -411,8 +436,73 @@ void X11Display::focus_moved_away()
   xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   xcb_window_t focus = reply ? reply->focus : XCB_NONE;
   std::free(reply);
-  if (!ours(focus))
+  if (focus_fell_back(focus))
+    take_focus_back();
+  else if (!ours(focus) && !window_manager_holds(focus))
     m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
+}
+
+// A window manager may keep the focus on a window of its own (a frame, or
+// the window it focuses when none is to have it) while ours come and go:
+// no other program took it, unless that window frames another program's.
+// A client's windows share the bits of their ids above the server's mask.
+bool X11Display::window_manager_holds(xcb_window_t focus) const
+{
+  xcb_connection_t* c = m_connection->get();
+  xcb_get_property_reply_t* check = xcb_get_property_reply(c,
+      xcb_get_property(c, 0, m_connection->screen()->root, m_connection->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t manager = XCB_NONE;
+  if (check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) == 4)
+    std::memcpy(&manager, xcb_get_property_value(check), 4);
+  std::free(check);
+  uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+  auto client = [mask](xcb_window_t window) { return window & ~mask; };
+  if (manager == XCB_NONE || client(focus) != client(manager))
+    return false;
+  uint32_t own = xcb_get_setup(c)->resource_id_base & ~mask;
+  std::vector<xcb_window_t> below { focus };
+  for (int depth = 0; depth < 3 && !below.empty(); ++depth) {
+    std::vector<xcb_window_t> next;
+    for (xcb_window_t window : below) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+      if (!tree)
+        continue;
+      xcb_window_t* children = xcb_query_tree_children(tree);
+      next.insert(next.end(), children, children + xcb_query_tree_children_length(tree));
+      std::free(tree);
+    }
+    for (xcb_window_t child : next)
+      if (client(child) != client(manager) && client(child) != own)
+        return false;
+    below = std::move(next);
+  }
+  return true;
+}
+
+// Without a window manager, X hands the focus of a window that goes (a
+// closed dialog) back to the root, or to none: no other program took it.
+bool X11Display::focus_fell_back(xcb_window_t focus) const
+{
+  return focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == m_connection->screen()->root;
+}
+
+// The program's topmost shown window takes the keyboard again, as the
+// handheld activates the window below one that closes.
+void X11Display::take_focus_back()
+{
+  xcb_connection_t* c = m_connection->get();
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->screen()->root), nullptr);
+  if (!tree)
+    return;
+  xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
+    auto mirror = std::find_if(m_mirrors.begin(), m_mirrors.end(), [&](const auto& entry) { return entry.second.x_window == children[i]; });
+    if (mirror != m_mirrors.end() && mirror->second.mapped) {
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, children[i], XCB_CURRENT_TIME);
+      break;
+    }
+  }
+  std::free(tree);
 }
 
 void X11Display::set_cursor_hidden(bool hidden)

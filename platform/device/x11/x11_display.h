@@ -82,6 +82,7 @@ private:
 
   X11Display(const X11Options& options, std::unique_ptr<Connection> connection);
   void create_device_window();
+  void device_window_resized(int width, int height);
   xcb_window_t create_window(ScreenRect rect, bool override_redirect);
   void place_window(MirrorWindow& mirror, const TopLevelWindow& window);
   void put_area(ScreenRect device_rect);
@@ -92,6 +93,9 @@ private:
   void key(xcb_key_press_event_t* event, bool down);
   bool ours(xcb_window_t window) const;
   void focus_moved_away();
+  bool focus_fell_back(xcb_window_t focus) const;
+  bool window_manager_holds(xcb_window_t focus) const;
+  void take_focus_back();
   void switch_off();
   void set_cursor_hidden(bool hidden);
 
@@ -103,6 +107,7 @@ private:
   bool m_direct { false };               // the framebuffer is the X image
   xcb_gcontext_t m_gc { 0 };
   xcb_window_t m_device_window { 0 };
+  int m_screen_x { 0 }, m_screen_y { 0 }; // where the device's screen lies in its window
   xcb_cursor_t m_hidden_cursor { 0 };
   xcb_atom_t m_protocols { 0 };
   xcb_atom_t m_delete_window { 0 };

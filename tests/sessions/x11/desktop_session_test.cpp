@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -245,23 +249,60 @@ TEST(DesktopSession, TheFirstLensIsWholeWhereTheMenuBarWas)
   EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
 }
 
+// Starts matchbox on the desktop's server and waits until it manages it.
+std::unique_ptr<testenv::ChildProcess> start_window_manager(Desktop& desktop)
+{
+  auto manager = std::make_unique<testenv::ChildProcess>(std::vector<std::string> { "matchbox-window-manager", "-use_titlebar", "no" },
+      desktop.server->display());
+  for (int i = 0; i < 500 && !desktop.x->window_manager_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(desktop.x->window_manager_running());
+  return manager;
+}
+
+// The program started on a 640 x 480 desktop, under matchbox or none, and
+// its window up and focused.
+struct RunningProgram {
+  Desktop desktop;
+  std::unique_ptr<testenv::ChildProcess> manager;
+  std::unique_ptr<testenv::ChildProcess> program;
+
+  RunningProgram(Session& session, bool window_manager)
+      : desktop(session, 640, 480, 24)
+  {
+    if (!desktop.server->running())
+      return;
+    if (window_manager)
+      manager = start_window_manager(desktop);
+    program = desktop.launch("errors.txt");
+    if (desktop.x->wait_for_window(PROGRAM_CLASS))
+      std::this_thread::sleep_for(std::chrono::milliseconds(200)); // it takes the focus once mapped
+  }
+  bool started() { return program && desktop.x->find_viewable(PROGRAM_CLASS); }
+};
+
 // Another client taking the focus (as Alt+Tab does) is the loss of
-// activation: the run ends with 0.
-TEST(DesktopSession, AnotherClientTakingTheFocusEndsTheRun)
+// activation: the run ends with 0, with and without a window manager.
+class DesktopFocus : public testing::TestWithParam<bool> { };
+
+TEST_P(DesktopFocus, AnotherClientTakingTheFocusEndsTheRun)
 {
   REQUIRE_XVFB();
-  Session session("x11-desktop-focus");
-  Desktop desktop(session, 640, 480, 24);
-  ASSERT_TRUE(desktop.server->running());
-  auto program = desktop.launch("errors.txt");
-  ASSERT_TRUE(desktop.x->wait_for_window(PROGRAM_CLASS)) << testenv::readText(session.file("errors.txt"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // it takes the focus once mapped
+  bool window_manager = GetParam();
+  Session session(std::string("x11-desktop-focus") + (window_manager ? "-wm" : ""));
+  RunningProgram run(session, window_manager);
+  ASSERT_TRUE(run.started()) << testenv::readText(session.file("errors.txt"));
+  Desktop& desktop = run.desktop;
+  auto& program = run.program;
   XClient& x = *desktop.x;
   xcb_window_t other = xcb_generate_id(x.c);
-  uint32_t override_redirect = 1;
+  uint32_t override_redirect = window_manager ? 0 : 1;
   xcb_create_window(x.c, XCB_COPY_FROM_PARENT, other, x.screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual,
       XCB_CW_OVERRIDE_REDIRECT, &override_redirect);
   xcb_map_window(x.c, other);
+  x.sync();
+  for (int i = 0; i < 100 && !x.viewable(other); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   xcb_set_input_focus(x.c, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
   x.sync();
   EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
@@ -305,6 +346,122 @@ TEST(DesktopSession, TheHelpLinkOpensThePageInTheHostsBrowser)
       << testenv::readText(session.file("errors.txt"));
   EXPECT_TRUE(program.running()) << "the sheet stays open over the run";
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopFocus, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "matchbox" : "bare"; });
+
+struct HostArguments {
+  const char* arguments;
+  int exit_code;
+  const char* output; // a part of standard output, or of standard error when the run is refused
+};
+
+// The executable's own options print and end at once, on a display too (the
+// desktop is never taken); any other argument is refused before it starts.
+TEST(DesktopSession, HostOptionsPrintAndEndAndOtherArgumentsAreRefused)
+{
+  REQUIRE_XVFB();
+  Session session("x11-host-options");
+  Desktop desktop(session, 320, 240, 24);
+  ASSERT_TRUE(desktop.server->running());
+  const HostArguments cases[] = {
+    { "--help", 0, "usage: vitrelo [--help | --version]" },
+    { "--version", 0, "vitrelo 1.41" },
+    { "--frobnicate", 2, "vitrelo: unknown argument '--frobnicate'" },
+    { "file.txt", 2, "unknown argument 'file.txt'" },
+    { "--help extra", 2, "unexpected argument 'extra'" },
+    { "--version --help", 2, "unexpected argument '--help'" },
+  };
+  for (const HostArguments& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // `timeout` keeps a run that took the desktop from hanging the test.
+    std::string command = "DISPLAY=" + desktop.server->display() + " VITRELO_DEVICE=" + session.deviceFolder().string() + " timeout 5 " + VITRELO_EXE
+        + " " + c.arguments + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe.get()))
+      output.append(buffer, read);
+    int status = pclose(pipe.release());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << output;
+    EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    EXPECT_FALSE(desktop.x->find_viewable(PROGRAM_CLASS));
+  }
+  EXPECT_FALSE(std::filesystem::exists(session.deviceFolder())) << "the device never came up";
+  EXPECT_EQ(screen_becomes(*desktop.x, desktop.pattern), "");
+}
+
+constexpr const char* DIALOG_CLASS = "#32770";
+
+struct DialogClosing {
+  const char* name;
+  std::function<void(XClient&)> open;
+  std::function<void(XClient&)> close;
+};
+
+void tap(XClient& x, int px, int py)
+{
+  x.fake(XCB_MOTION_NOTIFY, 0, px, py);
+  x.fake(XCB_BUTTON_PRESS, 1);
+  x.fake(XCB_BUTTON_RELEASE, 1);
+  x.sync();
+}
+
+class DesktopDialogs : public testing::TestWithParam<bool> { };
+
+// Closing a dialog hands the focus back to the program, or (without a
+// window manager) lets it fall back to the root: neither is another
+// program taking it, and the run goes on. Only Ctrl+Q ends it here.
+TEST_P(DesktopDialogs, ClosingADialogDoesNotEndTheRun)
+{
+  REQUIRE_XVFB();
+  bool window_manager = GetParam();
+  Session session(std::string("x11-desktop-dialogs") + (window_manager ? "-wm" : ""));
+  RunningProgram run(session, window_manager);
+  ASSERT_TRUE(run.started()) << testenv::readText(session.file("errors.txt"));
+  Desktop& desktop = run.desktop;
+  auto& program = run.program;
+  const int width = desktop.width, height = desktop.height, bar = height - 13;
+
+  auto ok = [&](XClient& x) { tap(x, width - 17, 13); };
+  auto capture = [&](XClient& x) { tap(x, 87, bar); };
+  const DialogClosing closings[] = {
+    { "About by its OK", [](XClient& x) { x.key(0xffe3, true); x.tap_key('a'); x.key(0xffe3, false); x.sync(); }, ok },
+    { "Options by its OK", [&](XClient& x) { tap(x, 63, bar); }, ok },
+    { "save dialog by Escape", capture, [](XClient& x) { x.tap_key(0xff1b); } },
+    { "save dialog by Cancel", capture, [&](XClient& x) { tap(x, width - 40, height - 15); } },
+    { "save dialog by Save", capture, [](XClient& x) {
+        for (char letter : std::string("kept"))
+          x.tap_key(uint32_t(letter));
+        x.tap_key(0xff0d);
+      } },
+  };
+  XClient& x = *desktop.x;
+  for (const DialogClosing& closing : closings) {
+    SCOPED_TRACE(closing.name);
+    closing.open(x);
+    ASSERT_TRUE(x.wait_for_window(DIALOG_CLASS, 5000)) << "the dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    closing.close(x);
+    for (int i = 0; i < 300 && x.find_viewable(DIALOG_CLASS); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(x.find_viewable(DIALOG_CLASS)) << "the dialog stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(program->running()) << "the run ended: " << testenv::readText(session.file("errors.txt"));
+    EXPECT_TRUE(x.find_viewable(PROGRAM_CLASS));
+  }
+  x.key(0xffe3, true);
+  x.tap_key('q');
+  x.key(0xffe3, false);
+  x.sync();
+  EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
+  std::filesystem::path documents = session.deviceFolder() / "My Documents";
+  EXPECT_TRUE(std::filesystem::exists(documents / "kept.bmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents), std::filesystem::directory_iterator()), 1) << "Escape and Cancel save nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopDialogs, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "matchbox" : "bare"; });
 
 // The registry file the run leaves parses: the headless device reads it
 // without setting it aside, and the settings in it are kept.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -68,10 +69,23 @@ device::Image enlarged(const device::Image& image, int scale)
   return out;
 }
 
-struct DisplayParam {
-  int scale;
-  bool window_manager;
-};
+// The window's size as the server has it.
+std::pair<int, int> window_size(XClient& x, xcb_window_t window)
+{
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr);
+  std::pair<int, int> size { reply ? reply->width : 0, reply ? reply->height : 0 };
+  std::free(reply);
+  return size;
+}
+
+// Where the device's screen lies on the X screen: centred in its window,
+// whatever size a window manager gave that.
+std::pair<int, int> screen_origin(XClient& x, xcb_window_t window, int width, int height)
+{
+  auto [left, top] = x.origin(window);
+  auto [window_width, window_height] = window_size(x, window);
+  return { left + std::max(0, (window_width - width) / 2), top + std::max(0, (window_height - height) / 2) };
+}
 
 class DisplaySession : public testing::TestWithParam<std::tuple<int, bool, int>> { };
 
@@ -111,7 +125,8 @@ TEST_P(DisplaySession, WindowShowsWhatTheHeadlessDeviceShows)
   testenv::ChildProcess device(argv, server.display());
   std::optional<xcb_window_t> window = x.wait_for_window("vitrelo-device");
   ASSERT_TRUE(window) << "no device window appeared";
-  auto [left, top] = x.origin(*window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a window manager has placed it
+  auto [left, top] = screen_origin(x, *window, 240 * scale, 320 * scale);
   auto at = [&, left = left, top = top](int px, int py) { return std::pair<int, int> { left + px * scale + scale / 2, top + py * scale + scale / 2 }; };
 
   std::istringstream lines(c.script);
@@ -203,7 +218,7 @@ TEST_P(DisplayRestart, TheProgramStartsAgainAfterItEnded)
     }
     return false;
   };
-  auto [left, top] = x.origin(*window);
+  auto [left, top] = screen_origin(x, *window, 240, 320);
   auto tap = [&, left = left, top = top] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the program's window is up
     x.fake(XCB_MOTION_NOTIFY, 0, left + 100, top + 150);
@@ -247,5 +262,98 @@ TEST_P(DisplayRestart, TheProgramStartsAgainAfterItEnded)
 
 INSTANTIATE_TEST_SUITE_P(X11, DisplayRestart, testing::Values(Restart::AssignedButton, Restart::StartMenu),
     [](const testing::TestParamInfo<Restart>& info) { return info.param == Restart::StartMenu ? "StartMenu" : "AssignedButton"; });
+
+}
+
+namespace {
+
+using testenv::Session;
+using testenv::XClient;
+
+class DeviceWindowSize : public testing::TestWithParam<std::tuple<bool, int>> { };
+
+// The window asks for the device's size and no other (minimum = maximum);
+// a window manager that gives it more anyway (matchbox fills the screen)
+// gets the device's screen centred on a plain black ground, and a touch on
+// it lands where it shows.
+TEST_P(DeviceWindowSize, AsksForAFixedSizeAndCentresTheScreenInAnyOther)
+{
+  if (!testenv::Xvfb::installed())
+    GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+  auto [window_manager, scale] = GetParam();
+  const int width = 240 * scale, height = 320 * scale;
+  Session headless(std::string("x11-size-headless-") + std::to_string(scale)), live(std::string("x11-size-live-") + std::to_string(scale));
+  device::Image pattern = testenv::patternImage(240, 320, 5);
+  ASSERT_EQ(device::write_png_file(pattern, headless.file("pattern.png")), "");
+  std::vector<std::string> options { "--no-shell", "--screen", headless.file("pattern.png").string() };
+  testenv::SessionResult expected = headless.run("launch\nshot a.png\ndown 60 250\nshot b.png\nup\n", options);
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+
+  testenv::Xvfb server("800x720x24");
+  ASSERT_TRUE(server.running());
+  XClient x(server.display());
+  std::unique_ptr<testenv::ChildProcess> manager;
+  if (window_manager) {
+    manager = std::make_unique<testenv::ChildProcess>(std::vector<std::string> { "matchbox-window-manager", "-use_titlebar", "no" }, server.display());
+    for (int i = 0; i < 500 && !x.window_manager_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(x.window_manager_running());
+  }
+  std::vector<std::string> argv { VITRELO_DEVICE_EXE, "--display", "--scale", std::to_string(scale), "--device", live.deviceFolder().string() };
+  argv.insert(argv.end(), options.begin(), options.end());
+  testenv::ChildProcess device(argv, server.display());
+  std::optional<xcb_window_t> window = x.wait_for_window("vitrelo-device");
+  ASSERT_TRUE(window) << "no device window appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a window manager has placed it
+
+  std::string hints = x.property(*window, XCB_ATOM_WM_NORMAL_HINTS);
+  ASSERT_EQ(hints.size(), 18u * 4u);
+  uint32_t field[18];
+  std::memcpy(field, hints.data(), sizeof field);
+  EXPECT_EQ(field[0] & (16 | 32), 16u | 32u) << "PMinSize and PMaxSize";
+  EXPECT_EQ(std::vector<uint32_t>(field + 5, field + 9), (std::vector<uint32_t> { uint32_t(width), uint32_t(height), uint32_t(width), uint32_t(height) }));
+
+  auto [window_width, window_height] = window_size(x, *window);
+  if (!window_manager) {
+    EXPECT_EQ(std::pair(window_width, window_height), std::pair(width, height));
+  }
+  auto [window_left, window_top] = x.origin(*window);
+  auto [left, top] = screen_origin(x, *window, width, height);
+  auto shows = [&](const device::Image& want) {
+    std::string difference;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+      difference = testenv::compareScreens(x.read_rgb(left, top, width, height), enlarged(want, scale));
+      if (difference.empty())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return difference;
+  };
+  EXPECT_EQ(shows(headless.shot("a.png")), "");
+  device::Image whole = x.read_rgb(window_left, window_top, window_width, window_height);
+  EXPECT_EQ(device::write_png_file(whole, live.file("window.png")), ""); // to look at
+  size_t ground = 0;
+  for (int y = 0; y < window_height; ++y)
+    for (int x0 = 0; x0 < window_width; ++x0) {
+      bool inside = x0 >= left - window_left && x0 < left - window_left + width && y >= top - window_top && y < top - window_top + height;
+      const uint8_t* pixel = &whole.rgb[(size_t(y) * size_t(window_width) + size_t(x0)) * 3];
+      if (!inside && (pixel[0] | pixel[1] | pixel[2]) != 0)
+        ++ground;
+    }
+  EXPECT_EQ(ground, 0u) << "pixels around the screen that are not black";
+
+  x.fake(XCB_MOTION_NOTIFY, 0, left + 60 * scale + scale / 2, top + 250 * scale + scale / 2);
+  x.fake(XCB_BUTTON_PRESS, 1);
+  x.sync();
+  EXPECT_EQ(shows(headless.shot("b.png")), "") << "the lens where the touch landed";
+  x.fake(XCB_BUTTON_RELEASE, 1);
+  x.close(*window);
+  EXPECT_EQ(device.wait(5000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DeviceWindowSize, testing::Combine(testing::Bool(), testing::Values(1, 2)),
+    [](const testing::TestParamInfo<std::tuple<bool, int>>& info) {
+      return std::string(std::get<0>(info.param) ? "matchbox" : "bare") + "_scale" + std::to_string(std::get<1>(info.param));
+    });
 
 }
