@@ -295,10 +295,10 @@ void WaylandDisplay::commit_frame()
   ShmBuffer* buffer = free_buffer();
   if (!buffer)
     return;
-  for (auto& other : m_buffers)
-    if (other.get() != buffer)
-      for (const ScreenRect& rect : m_damage)
-        other->add_stale(rect);
+  // Every buffer lacks what was just written; this one is brought up to date now.
+  for (auto& each : m_buffers)
+    for (const ScreenRect& rect : m_damage)
+      each->add_stale(rect);
   int scale = m_options.mode == Mode::DeviceWindow ? m_options.scale : 1;
   x11::ImageView view { buffer->width(), buffer->height(), ScreenFormat::Xrgb8888, buffer->stride(), buffer->pixels() };
   for (const ScreenRect& rect : buffer->stale()) {
