@@ -138,4 +138,159 @@ TEST_P(WaylandDrag, LensOverTheDesktopThenTheDesktopAsItWas)
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandDrag, testing::Values(Output { 1920, 1080, 1 }, Output { 1920, 1080, 2 }),
     [](const testing::TestParamInfo<Output>& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_scale" + std::to_string(info.param.scale); });
 
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// The band docked either way follows the stylus over the real desktop.
+class WaylandBand : public testing::TestWithParam<int> { };
+
+TEST_P(WaylandBand, DockedBandOverTheDesktop)
+{
+  REQUIRE_SWAY();
+  int docking = GetParam();
+  Session session("wayland-band-" + std::to_string(docking));
+  testenv::writeSettingsFile(session.deviceFolder(), { { "Docking", uint32_t(docking) } });
+  Desktop desktop(session, 1920, 1080);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected
+      = desktop.headless("launch\nwait 100\nshot launched.png\ndown " + at(700, 300) + "\nmove " + at(1300, 800) + "\nshot band.png\nup\n");
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  desktop.client->drag(700, 300, 1300, 800);
+  EXPECT_EQ(desktop.becomes(desktop.expected("band.png"), "band.png"), "");
+  desktop.client->release();
+  EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandBand, testing::Values(0, 1), [](const testing::TestParamInfo<int>& info) { return "docking" + std::to_string(info.param); });
+
+class WaylandKeys : public testing::TestWithParam<int> { };
+
+// Tap-and-hold: the lens stays after the lift and the arrows move it; Enter
+// ends the run.
+TEST_P(WaylandKeys, TapAndHoldArrowsAndEnter)
+{
+  REQUIRE_SWAY();
+  int scale = GetParam();
+  Session session("wayland-keys-" + std::to_string(scale));
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  Desktop desktop(session, 1920, 1080, scale);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected = desktop.headless(
+      "launch\nwait 100\nshot launched.png\ndown " + at(900, 500) + "\nup\nshot lifted.png\nkey RIGHT\nkey RIGHT\nshot right.png\nkey RETURN\n");
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  desktop.client->move(900, 500);
+  desktop.client->press();
+  desktop.client->release();
+  EXPECT_EQ(desktop.becomes(desktop.expected("lifted.png"), "lifted.png"), "");
+  desktop.client->tap_key(KEY_RIGHT_SYM);
+  desktop.client->tap_key(KEY_RIGHT_SYM);
+  EXPECT_EQ(desktop.becomes(desktop.expected("right.png"), "right.png"), "");
+  desktop.client->tap_key(KEY_RETURN_SYM);
+  EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
+  EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeys, testing::Values(1, 2), [](const testing::TestParamInfo<int>& info) { return "scale" + std::to_string(info.param); });
+
+// Tools, Options from the menu bar, closed with OK: the sheet over the
+// frozen screen, then the screen as it was.
+TEST(WaylandSession, OptionsSheetFromTheMenuBar)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-options");
+  Desktop desktop(session, 1920, 1080);
+  ASSERT_TRUE(desktop.ready());
+  const int bar = 1080 - 13;
+  testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndown " + at(25, bar) + "\nup\ndown " + at(40, 1080 - 64)
+      + "\nup\nshot options.png\ndown " + at(1920 - 17, 13) + "\nup\nshot closed.png\nkey ctrl+Q\n");
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  auto tap = [&](int x, int y) {
+    desktop.client->move(x, y);
+    desktop.client->press();
+    desktop.client->release();
+  };
+  tap(25, bar);
+  tap(40, 1080 - 64);
+  EXPECT_EQ(desktop.becomes(desktop.expected("options.png"), "options.png"), "");
+  tap(1920 - 17, 13);
+  EXPECT_EQ(desktop.becomes(desktop.expected("closed.png"), "closed.png"), "");
+}
+
+// Another client taking the keyboard (as a launcher or a lock screen does)
+// is the loss of activation: the run ends with 0 and the desktop is back.
+TEST(WaylandSession, AnotherClientTakingTheKeyboardEndsTheRun)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-focus");
+  Desktop desktop(session, 1920, 1080);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndeactivate\n");
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  desktop.client->take_keyboard();
+  EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
+}
+
+// The registry file the run leaves parses, and the settings in it are kept.
+void expect_registry_intact(Session& session)
+{
+  std::string text = testenv::readText(session.deviceFolder() / "system.reg");
+  EXPECT_EQ(text.rfind("WINE REGISTRY Version 2", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("\"TapNHold\"=dword:00000001"), std::string::npos);
+  Session check(session.folder().filename().string() + "-check");
+  std::filesystem::copy(session.deviceFolder(), check.deviceFolder(), std::filesystem::copy_options::recursive);
+  testenv::SessionResult read = check.run("wait 1\n", { "--no-shell" });
+  EXPECT_EQ(read.errors.find("set aside"), std::string::npos) << read.errors;
+}
+
+// The compositor killed during a drag: the run ends with its own exit code
+// and the device folder is whole.
+TEST(WaylandFaults, CompositorKilledDuringADrag)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-killed");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
+  Desktop desktop(session, 1920, 1080);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\n");
+  auto program = desktop.launch("errors.txt");
+  ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  desktop.client->drag(300, 300, 600, 500);
+  desktop.client.reset();
+  desktop.sway->kill_now();
+  EXPECT_EQ(program->wait(5000), 6);
+  EXPECT_NE(desktop.errors().find("the Wayland compositor went away"), std::string::npos) << desktop.errors();
+  expect_registry_intact(session);
+}
+
+// No compositor at the socket named, and a compositor that cannot copy
+// the screen: clear errors, their own exit codes, nothing left behind.
+TEST(WaylandFaults, NoCompositorAndNoSnapshot)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-no-snapshot");
+  Desktop desktop(session, 640, 480);
+  ASSERT_TRUE(desktop.ready());
+  std::vector<std::string> environment = desktop.sway->client_environment();
+  environment.push_back("VITRELO_DEVICE=" + session.deviceFolder().string());
+  std::vector<std::string> gone = environment;
+  gone.push_back("WAYLAND_DISPLAY=wayland-none");
+  testenv::ChildProcess unreachable({ VITRELO_EXE, "--backend", "wayland" }, "", gone, session.file("unreachable.txt").string());
+  EXPECT_EQ(unreachable.wait(5000), 4);
+  EXPECT_NE(testenv::readText(session.file("unreachable.txt")).find("cannot reach the Wayland compositor"), std::string::npos)
+      << testenv::readText(session.file("unreachable.txt"));
+  environment.push_back("VITRELO_WAYLAND_NO_SCREENCOPY=1");
+  testenv::ChildProcess refused({ VITRELO_EXE }, "", environment, session.file("refused.txt").string());
+  EXPECT_EQ(refused.wait(5000), 7);
+  EXPECT_NE(testenv::readText(session.file("refused.txt")).find("nothing to magnify"), std::string::npos) << testenv::readText(session.file("refused.txt"));
+  EXPECT_FALSE(std::filesystem::exists(session.deviceFolder() / "system.reg")) << "nothing left behind";
+  EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include "platform/device/wayland/layer_shell.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -85,6 +86,10 @@ TestClient::~TestClient()
     zwlr_virtual_pointer_v1_destroy(m_pointer);
   if (m_keyboard)
     zwp_virtual_keyboard_v1_destroy(m_keyboard);
+  if (m_inhibitor)
+    zwlr_input_inhibitor_v1_destroy(m_inhibitor);
+  if (m_inhibit_manager)
+    zwlr_input_inhibit_manager_v1_destroy(m_inhibit_manager);
   for (zwlr_layer_surface_v1* layer : m_layers)
     zwlr_layer_surface_v1_destroy(layer);
   for (wl_surface* surface : m_surfaces)
@@ -120,6 +125,8 @@ void TestClient::global(wl_registry* registry, uint32_t name, const char* interf
     m_layer_shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
   else if (which == zwlr_virtual_pointer_manager_v1_interface.name)
     m_pointer_manager = static_cast<zwlr_virtual_pointer_manager_v1*>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+  else if (which == zwlr_input_inhibit_manager_v1_interface.name)
+    m_inhibit_manager = static_cast<zwlr_input_inhibit_manager_v1*>(bind(&zwlr_input_inhibit_manager_v1_interface, 1));
   else if (which == zwp_virtual_keyboard_manager_v1_interface.name)
     m_keyboard_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(bind(&zwp_virtual_keyboard_manager_v1_interface, 1));
 }
@@ -127,7 +134,9 @@ void TestClient::global(wl_registry* registry, uint32_t name, const char* interf
 void TestClient::configured(zwlr_layer_surface_v1* layer, uint32_t serial)
 {
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  m_configured = true;
+  // Another surface of ours may be configured again meanwhile.
+  if (layer == m_awaiting)
+    m_configured = true;
 }
 
 void TestClient::sync() { wl_display_roundtrip(m_display); }
@@ -151,6 +160,7 @@ zwlr_layer_surface_v1* TestClient::layer_surface(wl_surface* surface, uint32_t l
     zwlr_layer_surface_v1_set_exclusive_zone(layer_surface, -1);
   }
   m_configured = false;
+  m_awaiting = layer_surface;
   wl_surface_commit(surface);
   while (!m_configured && wl_display_dispatch(m_display) >= 0) {
   }
@@ -193,6 +203,8 @@ void TestClient::show_background(const device::Image& picture)
 
 void TestClient::take_keyboard()
 {
+  if (m_inhibit_manager && !m_inhibitor)
+    m_inhibitor = zwlr_input_inhibit_manager_v1_get_inhibitor(m_inhibit_manager);
   wl_surface* surface = wl_compositor_create_surface(m_compositor);
   layer_surface(surface, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, true);
   wl_surface_attach(surface, make_buffer(8, 8, nullptr), 0, 0);

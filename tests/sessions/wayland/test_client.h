@@ -25,6 +25,8 @@ struct zwlr_virtual_pointer_v1;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 struct xkb_keymap;
+struct zwlr_input_inhibit_manager_v1;
+struct zwlr_input_inhibitor_v1;
 
 namespace testenv {
 
@@ -46,7 +48,8 @@ public:
   void drag(int from_x, int from_y, int to_x, int to_y);
   // A key by its keysym, pressed and released.
   void tap_key(uint32_t keysym);
-  // An overlay surface of ours that takes the keyboard.
+  // Takes the seat's input for this client (as a lock screen does) and shows
+  // an overlay surface that has the keyboard.
   void take_keyboard();
   void sync();
 
@@ -66,12 +69,15 @@ private:
   zwlr_layer_shell_v1* m_layer_shell { nullptr };
   zwlr_virtual_pointer_manager_v1* m_pointer_manager { nullptr };
   zwp_virtual_keyboard_manager_v1* m_keyboard_manager { nullptr };
+  zwlr_input_inhibit_manager_v1* m_inhibit_manager { nullptr };
+  zwlr_input_inhibitor_v1* m_inhibitor { nullptr };
   zwlr_virtual_pointer_v1* m_pointer { nullptr };
   zwp_virtual_keyboard_v1* m_keyboard { nullptr };
   xkb_keymap* m_keymap { nullptr };
   int m_x { 0 };
   int m_y { 0 };
   bool m_configured { false };
+  zwlr_layer_surface_v1* m_awaiting { nullptr };
   std::vector<wl_surface*> m_surfaces;
   std::vector<zwlr_layer_surface_v1*> m_layers;
   std::vector<wl_buffer*> m_buffers;
