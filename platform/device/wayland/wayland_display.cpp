@@ -98,6 +98,7 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::open(const WaylandOptions& optio
   if (options.mode == Mode::Desktop) {
     if (!display->take_snapshot(error))
       return nullptr;
+    display->m_instance = std::make_unique<InstanceSocket>(instance_socket_path(options.display_name));
   } else {
     display->create_screen_memory(options.width, options.height);
     display->create_surface();
@@ -346,8 +347,11 @@ bool WaylandDisplay::dispatch(int timeout_ms)
     wl_display_cancel_read(m_display);
     return false;
   }
-  pollfd wait { wl_display_get_fd(m_display), POLLIN, 0 };
-  int ready = poll(&wait, 1, timeout_ms);
+  pollfd waits[2] { { wl_display_get_fd(m_display), POLLIN, 0 }, { m_instance ? m_instance->fd() : -1, POLLIN, 0 } };
+  int ready = poll(waits, 2, timeout_ms);
+  pollfd& wait = waits[0];
+  if (waits[1].revents & POLLIN)
+    serve_instance_requests();
   if (ready > 0 && (wait.revents & POLLIN)) {
     if (wl_display_read_events(m_display) < 0)
       return false;
@@ -420,10 +424,13 @@ void WaylandDisplay::window_changed(const TopLevelWindow& window)
 {
   if (m_options.mode != Mode::Desktop || m_lost || window.class_name == HOME_SCREEN_CLASS)
     return;
-  if (window.visible)
+  if (window.visible) {
     m_shown_windows.insert(window.id);
-  else
+    m_windows[window.id] = window;
+  } else {
     m_shown_windows.erase(window.id);
+    m_windows.erase(window.id);
+  }
   if (!m_shown_windows.empty() && !m_surface)
     create_surface();
   else if (m_shown_windows.empty() && m_surface)
@@ -432,9 +439,63 @@ void WaylandDisplay::window_changed(const TopLevelWindow& window)
 
 void WaylandDisplay::window_destroyed(uintptr_t id)
 {
+  m_windows.erase(id);
   if (m_options.mode != Mode::Desktop || !m_shown_windows.erase(id) || !m_shown_windows.empty())
     return;
   destroy_surface();
+}
+
+// A later instance asks the first through the socket; the first answers
+// from its own windows.
+std::optional<uintptr_t> WaylandDisplay::find_foreign_window(const std::u16string* class_name, const std::u16string* title)
+{
+  return m_instance && !m_lost ? m_instance->ask_find(class_name, title) : std::nullopt;
+}
+
+bool WaylandDisplay::activate_foreign_window(uintptr_t window) { return m_instance && !m_lost && m_instance->ask_activate(window); }
+
+void WaylandDisplay::serve_instance_requests()
+{
+  InstanceRequests requests;
+  requests.find = [this](const std::u16string* class_name, const std::u16string* title) { return own_window(class_name, title); };
+  requests.activate = [this](uintptr_t id) { return come_forward(id); };
+  m_instance->serve(requests);
+}
+
+std::optional<uintptr_t> WaylandDisplay::own_window(const std::u16string* class_name, const std::u16string* title) const
+{
+  for (const auto& [id, window] : m_windows)
+    if ((!class_name || *class_name == window.class_name) && (!title || *title == window.title))
+      return id;
+  return std::nullopt;
+}
+
+// Asked to come forward: the compositor is asked to activate our surface
+// where it offers activation; the surface is over everything already.
+bool WaylandDisplay::come_forward(uintptr_t id)
+{
+  if (!m_windows.count(id))
+    return false;
+  if (m_activation && m_surface) {
+    static const xdg_activation_token_v1_listener token_listener {
+      [](void* data, xdg_activation_token_v1* token, const char* text) {
+        self(data)->activation_token(text);
+        xdg_activation_token_v1_destroy(token);
+      },
+    };
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(m_activation);
+    xdg_activation_token_v1_add_listener(token, &token_listener, this);
+    xdg_activation_token_v1_set_surface(token, m_surface);
+    xdg_activation_token_v1_commit(token);
+    wl_display_flush(m_display);
+  }
+  return true;
+}
+
+void WaylandDisplay::activation_token(const char* token)
+{
+  if (m_activation && m_surface)
+    xdg_activation_v1_activate(m_activation, token, m_surface);
 }
 
 }

@@ -9,12 +9,14 @@
 #pragma once
 
 #include "platform/device/display.h"
+#include "platform/device/wayland/instance_socket.h"
 #include "platform/device/wayland/shm_buffer.h"
 #include "platform/device/x11/connection.h"
 #include "platform/device/x11/input_batch.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -95,6 +97,9 @@ public:
   std::string exhausted_message() const override;
   void window_changed(const TopLevelWindow& window) override;
   void window_destroyed(uintptr_t id) override;
+  // The first instance of the program in this session, through its socket.
+  std::optional<uintptr_t> find_foreign_window(const std::u16string* class_name, const std::u16string* title) override;
+  bool activate_foreign_window(uintptr_t window) override;
 
   void set_button_handler(std::function<void(int button)> handler) { m_button_handler = std::move(handler); }
   Mode mode() const { return m_options.mode; }
@@ -122,6 +127,7 @@ public:
   void surface_closed();
   void frame_done();
   void wm_ping(uint32_t serial);
+  void activation_token(const char* token);
 
   OutputInfo* output_of(wl_output* output);
 
@@ -139,6 +145,9 @@ private:
   void set_cursor_hidden(bool hidden);
   void switch_off();
   bool ours(wl_surface* surface) const { return surface && surface == m_surface; }
+  void serve_instance_requests();
+  std::optional<uintptr_t> own_window(const std::u16string* class_name, const std::u16string* title) const;
+  bool come_forward(uintptr_t id);
 
   WaylandOptions m_options;
   wl_display* m_display { nullptr };
@@ -183,6 +192,8 @@ private:
   std::vector<std::unique_ptr<ShmBuffer>> m_buffers;
   std::vector<ScreenRect> m_damage; // written since the last commit
   std::set<uintptr_t> m_shown_windows;
+  std::map<uintptr_t, TopLevelWindow> m_windows; // the visible ones, for a later instance
+  std::unique_ptr<InstanceSocket> m_instance;
 
   std::vector<uint8_t> m_screen_memory;
   Framebuffer m_framebuffer;

@@ -167,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandBand, testing::Values(0, 1), [](const t
 
 class WaylandKeys : public testing::TestWithParam<int> { };
 
-// Tap-and-hold: the lens stays after the lift and the arrows move it; Enter
-// ends the run.
+// Tap-and-hold: the lens stays after the lift and the arrows move it; a
+// second vitrelo meanwhile finds the first through its socket and ends with
+// 0; Enter ends the run.
 TEST_P(WaylandKeys, TapAndHoldArrowsAndEnter)
 {
   REQUIRE_SWAY();
@@ -189,6 +190,12 @@ TEST_P(WaylandKeys, TapAndHoldArrowsAndEnter)
   desktop.client->tap_key(KEY_RIGHT_SYM);
   desktop.client->tap_key(KEY_RIGHT_SYM);
   EXPECT_EQ(desktop.becomes(desktop.expected("right.png"), "right.png"), "");
+
+  auto second = desktop.launch("second-errors.txt");
+  EXPECT_EQ(second->wait(10000), 0) << desktop.errors("second-errors.txt");
+  EXPECT_TRUE(program->running()) << "the first keeps running";
+  EXPECT_EQ(desktop.becomes(desktop.expected("right.png"), "again.png"), "") << "and shows its lens";
+
   desktop.client->tap_key(KEY_RETURN_SYM);
   EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
   EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
