@@ -35,12 +35,15 @@ struct Desktop {
   std::unique_ptr<TestClient> client;
   device::Image pattern;
 
-  Desktop(Session& session, int width, int height, int scale = 1)
+  // `width` × `height`: the screen as the user sees it; a quarter turn of
+  // the output swaps its mode's sides.
+  Desktop(Session& session, int width, int height, int scale = 1, int turn = 0)
       : width(width)
       , height(height)
       , scale(scale)
       , session(session)
-      , sway(std::make_unique<HeadlessSway>(width, height, scale))
+      , sway(std::make_unique<HeadlessSway>(turn % 180 ? height : width, turn % 180 ? width : height, scale,
+            std::vector<std::string> { "output HEADLESS-1 transform " + std::to_string(turn) }))
       , pattern(testenv::patternImage(width, height, 9))
   {
     if (!sway->running())
@@ -108,6 +111,7 @@ struct Desktop {
 
 struct Output {
   int width, height, scale;
+  int turn { 0 };
 };
 
 class WaylandDrag : public testing::TestWithParam<Output> { };
@@ -118,8 +122,8 @@ TEST_P(WaylandDrag, LensOverTheDesktopThenTheDesktopAsItWas)
 {
   REQUIRE_SWAY();
   Output o = GetParam();
-  Session session("wayland-drag-" + std::to_string(o.width) + "-" + std::to_string(o.scale));
-  Desktop desktop(session, o.width, o.height, o.scale);
+  Session session("wayland-drag-" + std::to_string(o.width) + "-" + std::to_string(o.scale) + "-" + std::to_string(o.turn));
+  Desktop desktop(session, o.width, o.height, o.scale, o.turn);
   ASSERT_TRUE(desktop.ready()) << testenv::readText(desktop.sway->runtime_dir() + "/sway.log");
   int x0 = o.width / 3, y0 = o.height / 3, x1 = o.width / 2 + 18, y1 = o.height / 2 + 10;
   testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndown " + std::to_string(x0) + " " + std::to_string(y0)
@@ -135,8 +139,12 @@ TEST_P(WaylandDrag, LensOverTheDesktopThenTheDesktopAsItWas)
   EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "") << "after the release";
 }
 
-INSTANTIATE_TEST_SUITE_P(Wayland, WaylandDrag, testing::Values(Output { 1920, 1080, 1 }, Output { 1920, 1080, 2 }),
-    [](const testing::TestParamInfo<Output>& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_scale" + std::to_string(info.param.scale); });
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandDrag, 
+    testing::Values(Output { 1920, 1080, 1 }, Output { 1920, 1080, 2 }, Output { 600, 800, 1, 90 }, Output { 600, 800, 1, 270 }),
+    [](const testing::TestParamInfo<Output>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_scale" + std::to_string(info.param.scale) + "_turn"
+          + std::to_string(info.param.turn);
+    });
 
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
