@@ -135,6 +135,7 @@ private:
   WaylandDisplay(const WaylandOptions& options, wl_display* display);
   bool bind_globals(OpenError& error);
   bool take_snapshot(OpenError& error);
+  bool take_portal_snapshot(OpenError& error);
   void create_screen_memory(int width, int height);
   void create_surface();
   void destroy_surface();

@@ -1,6 +1,8 @@
 // The surfaces of the Wayland display: the snapshot of the output at
 // launch, the overlay (or full-screen toplevel) that covers it while the
 // program shows a window, and the device window's fixed-size toplevel.
+#include "platform/device/image_file.h"
+#include "platform/device/wayland/portal_screenshot.h"
 #include "platform/device/wayland/snapshot_pixels.h"
 #include "platform/device/wayland/wayland_display.h"
 
@@ -11,6 +13,7 @@
 #include <wayland-client.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace device::wayland {
 namespace {
@@ -94,10 +97,8 @@ const xdg_toplevel_listener TOPLEVEL_LISTENER {
 bool WaylandDisplay::take_snapshot(OpenError& error)
 {
   m_target = m_outputs.front();
-  if (!m_screencopy) {
-    error = { EXIT_NO_SNAPSHOT, "vitrelo: this Wayland compositor offers no way to copy the screen (zwlr_screencopy_manager_v1); nothing to magnify" };
-    return false;
-  }
+  if (!m_screencopy)
+    return take_portal_snapshot(error);
   Capture c;
   c.shm = m_shm;
   c.frame = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, m_target.output);
@@ -121,6 +122,31 @@ bool WaylandDisplay::take_snapshot(OpenError& error)
   m_options.format = ScreenFormat::Xrgb8888;
   create_screen_memory(width, height);
   convert_snapshot({ c.format, c.width, c.height, c.stride, c.buffer->pixels(), c.y_invert }, m_target.transform, m_framebuffer);
+  return true;
+}
+
+// Through the desktop portal: the picture it writes becomes the screen.
+bool WaylandDisplay::take_portal_snapshot(OpenError& error)
+{
+  PortalShot shot = portal_screenshot(30000);
+  ImageReadResult read;
+  if (shot.error.empty()) {
+    read = read_image_file(shot.path);
+    if (!read)
+      shot.error = "the desktop portal's picture " + shot.path + " cannot be read: " + read.error;
+  }
+  if (!shot.error.empty()) {
+    error = { EXIT_NO_SNAPSHOT, "vitrelo: this Wayland compositor copies no screen for clients, and " + shot.error + "; nothing to magnify" };
+    return false;
+  }
+  m_options.format = ScreenFormat::Xrgb8888;
+  create_screen_memory(read.image.width, read.image.height);
+  for (int y = 0; y < read.image.height; ++y)
+    for (int x = 0; x < read.image.width; ++x) {
+      const uint8_t* rgb = &read.image.rgb[(size_t(y) * size_t(read.image.width) + size_t(x)) * 3];
+      uint32_t pixel = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+      std::memcpy(m_framebuffer.pixels + size_t(y) * size_t(m_framebuffer.stride) + size_t(x) * 4, &pixel, 4);
+    }
   return true;
 }
 

@@ -308,4 +308,44 @@ TEST(WaylandFaults, NoCompositorAndNoSnapshot)
   EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
 }
 
+// Screencopy hidden: the snapshot goes through the desktop portal on a
+// private session bus, with Debian's portal and its wlroots backend. Where
+// the portal offers no Screenshot (this one needs an access dialog's backend
+// besides) or refuses, the run ends with the portal's reason and 7, and
+// nothing is left behind.
+TEST(WaylandFaults, PortalWithoutScreenshotSaysWhy)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-portal");
+  Desktop desktop(session, 640, 480);
+  ASSERT_TRUE(desktop.ready());
+  std::vector<std::string> environment = desktop.sway->client_environment();
+  environment.push_back("VITRELO_DEVICE=" + session.deviceFolder().string());
+  environment.push_back("VITRELO_WAYLAND_NO_SCREENCOPY=1");
+  environment.push_back("XDG_CURRENT_DESKTOP=sway");
+  testenv::ChildProcess run({ "dbus-run-session", "--", VITRELO_EXE }, "", environment, session.file("errors.txt").string());
+  EXPECT_EQ(run.wait(60000), 7) << desktop.errors();
+  std::string errors = desktop.errors();
+  EXPECT_NE(errors.find("vitrelo: this Wayland compositor copies no screen for clients, and the desktop portal"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("nothing to magnify"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(session.deviceFolder() / "system.reg")) << "nothing left behind";
+  EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
+}
+
+// No session bus at all: the same clear end.
+TEST(WaylandFaults, NoSessionBusSaysWhy)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-no-bus");
+  Desktop desktop(session, 640, 480);
+  ASSERT_TRUE(desktop.ready());
+  std::vector<std::string> environment = desktop.sway->client_environment();
+  environment.push_back("VITRELO_DEVICE=" + session.deviceFolder().string());
+  environment.push_back("VITRELO_WAYLAND_NO_SCREENCOPY=1");
+  environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + session.file("no-bus").string());
+  testenv::ChildProcess run({ VITRELO_EXE }, "", environment, session.file("errors.txt").string());
+  EXPECT_EQ(run.wait(10000), 7) << desktop.errors();
+  EXPECT_NE(desktop.errors().find("no session bus"), std::string::npos) << desktop.errors();
+}
+
 }
