@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -346,6 +347,45 @@ TEST(WaylandFaults, NoSessionBusSaysWhy)
   testenv::ChildProcess run({ VITRELO_EXE }, "", environment, session.file("errors.txt").string());
   EXPECT_EQ(run.wait(10000), 7) << desktop.errors();
   EXPECT_NE(desktop.errors().find("no session bus"), std::string::npos) << desktop.errors();
+}
+
+// The portal path whole: Debian's portal and its wlroots backend on a
+// private session bus (with the media server the backend needs), screencopy
+// hidden from vitrelo. The portal exports its Screenshot call only where a
+// backend also names the access dialog, so the test's copy of the backend's
+// description names it. The snapshot comes through the portal's picture:
+// the frozen screen and the lens are the headless device's.
+TEST(WaylandPortal, SnapshotThroughThePortal)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-portal-shot");
+  Desktop desktop(session, 640, 480);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndown 200 150\nmove 330 260\nshot drag.png\nup\n");
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+
+  std::filesystem::path portals = session.file("portals"), runtime = session.file("runtime");
+  std::filesystem::create_directories(portals);
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::string description = testenv::readText("/usr/share/xdg-desktop-portal/portals/wlr.portal");
+  size_t interfaces = description.find("Interfaces=");
+  ASSERT_NE(interfaces, std::string::npos) << description;
+  description.insert(interfaces + 11, "org.freedesktop.impl.portal.Access;");
+  std::ofstream(portals / "wlr.portal") << description;
+
+  std::vector<std::string> environment { "XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + desktop.sway->socket_path(), "DISPLAY=",
+    "XCURSOR_PATH=" + desktop.sway->runtime_dir() + "/icons", "XCURSOR_THEME=invisible", "XDG_CURRENT_DESKTOP=sway",
+    "XDG_DESKTOP_PORTAL_DIR=" + portals.string(), "VITRELO_WAYLAND_NO_SCREENCOPY=1", "VITRELO_DEVICE=" + session.deviceFolder().string() };
+  const char* run_with_media_server = "pipewire 2>/dev/null & server=$!; \"$0\"; code=$?; kill $server; wait $server; exit $code";
+  testenv::ChildProcess program({ "dbus-run-session", "--", "sh", "-c", run_with_media_server, VITRELO_EXE }, "", environment,
+      session.file("errors.txt").string());
+  EXPECT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
+  desktop.client->drag(200, 150, 330, 260);
+  EXPECT_EQ(desktop.becomes(desktop.expected("drag.png"), "drag.png"), "");
+  desktop.client->release();
+  EXPECT_EQ(program.wait(10000), 0) << desktop.errors();
+  EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "");
 }
 
 }
