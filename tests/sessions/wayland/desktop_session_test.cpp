@@ -285,8 +285,9 @@ TEST(WaylandFaults, CompositorKilledDuringADrag)
   expect_registry_intact(session);
 }
 
-// No compositor at the socket named, and a compositor that cannot copy
-// the screen: clear errors, their own exit codes, nothing left behind.
+// No compositor at the socket named, a backend that is not one, and a
+// compositor that cannot copy the screen: clear errors, their own exit
+// codes, nothing left behind.
 TEST(WaylandFaults, NoCompositorAndNoSnapshot)
 {
   REQUIRE_SWAY();
@@ -301,6 +302,9 @@ TEST(WaylandFaults, NoCompositorAndNoSnapshot)
   EXPECT_EQ(unreachable.wait(5000), 4);
   EXPECT_NE(testenv::readText(session.file("unreachable.txt")).find("cannot reach the Wayland compositor"), std::string::npos)
       << testenv::readText(session.file("unreachable.txt"));
+  testenv::ChildProcess unknown({ VITRELO_EXE, "--backend", "mir" }, "", environment, session.file("unknown.txt").string());
+  EXPECT_EQ(unknown.wait(5000), 2);
+  EXPECT_NE(testenv::readText(session.file("unknown.txt")).find("--backend takes wayland or x11, not 'mir'"), std::string::npos);
   environment.push_back("VITRELO_WAYLAND_NO_SCREENCOPY=1");
   testenv::ChildProcess refused({ VITRELO_EXE }, "", environment, session.file("refused.txt").string());
   EXPECT_EQ(refused.wait(5000), 7);
