@@ -57,12 +57,17 @@ void ShmBuffer::add_stale(ScreenRect rect)
   if (rect.empty())
     return;
   m_stale.push_back(rect);
-  if (m_stale.size() <= MAX_STALE_PIECES)
+  keep_within(m_stale, MAX_STALE_PIECES);
+}
+
+void keep_within(std::vector<ScreenRect>& pieces, size_t most)
+{
+  if (pieces.size() <= most)
     return;
-  ScreenRect bounds = m_stale.front();
-  for (const ScreenRect& piece : m_stale)
+  ScreenRect bounds = pieces.front();
+  for (const ScreenRect& piece : pieces)
     bounds = { std::min(bounds.left, piece.left), std::min(bounds.top, piece.top), std::max(bounds.right, piece.right), std::max(bounds.bottom, piece.bottom) };
-  m_stale.assign(1, bounds);
+  pieces.assign(1, bounds);
 }
 
 }

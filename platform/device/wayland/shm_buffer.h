@@ -14,6 +14,9 @@
 
 namespace device::wayland {
 
+// Past `most` pieces, a list of rectangles becomes their bounds.
+void keep_within(std::vector<ScreenRect>& pieces, size_t most);
+
 class ShmBuffer {
 public:
   // Null when the memory cannot be had.

@@ -261,10 +261,21 @@ void WaylandDisplay::present(std::span<const ScreenRect> written)
     if (rect.empty())
       continue;
     m_stats.bytes_written += uint64_t(rect.right - rect.left) * uint64_t(rect.bottom - rect.top) * uint64_t(x11::bytes_per_pixel(m_framebuffer.format));
-    m_damage.push_back(rect);
+    // Without a surface there is nothing to damage: a new one is shown whole.
+    if (m_surface)
+      add_damage(rect);
   }
   commit_frame();
   wl_display_flush(m_display);
+}
+
+// While no frame callback comes (the output off, the surface hidden) the
+// written rectangles pile up: past a bound they are kept as their bounds.
+void WaylandDisplay::add_damage(ScreenRect rect)
+{
+  constexpr size_t MAX_DAMAGE_PIECES = 256;
+  m_damage.push_back(rect);
+  keep_within(m_damage, MAX_DAMAGE_PIECES);
 }
 
 // The buffer the next frame goes into: one the compositor has released, a

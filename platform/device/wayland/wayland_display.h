@@ -140,6 +140,7 @@ private:
   void create_surface();
   void destroy_surface();
   void commit_frame();
+  void add_damage(ScreenRect rect);
   ShmBuffer* free_buffer();
   bool dispatch(int timeout_ms);
   void stylus(InputKind kind, int x, int y);
