@@ -24,6 +24,10 @@ namespace {
 // holds on to both.
 constexpr size_t MAX_BUFFERS = 3;
 
+// The longest stylus motion waits for a frame callback before it goes to
+// the program anyway.
+constexpr Milliseconds MAX_MOTION_HOLD_MS = 50;
+
 constexpr std::u16string_view HOME_SCREEN_CLASS = u"DesktopExplorerWindow";
 
 ScreenRect intersect(ScreenRect a, ScreenRect b)
@@ -394,10 +398,16 @@ WaitResult WaylandDisplay::wait_for_input(std::optional<Milliseconds> deadline_m
     Milliseconds now = now_ms();
     bool past = deadline_ms && now >= *deadline_ms;
     // Only motion while a frame is on its way: it waits for the frame
-    // callback, collapsing into the latest position meanwhile.
+    // callback, collapsing into the latest position meanwhile, but never
+    // longer than a slow refresh (no callbacks come while the output is off).
     bool only_motion = std::all_of(m_batch.events().begin(), m_batch.events().end(), [](const InputEvent& e) { return e.kind == InputKind::StylusMove; });
-    bool hold = m_frame_callback && only_motion && !first && !past;
+    if (m_batch.empty() || !only_motion)
+      m_held_since.reset();
+    else if (!m_held_since)
+      m_held_since = now;
+    bool hold = m_frame_callback && only_motion && !first && !past && m_held_since && now - *m_held_since < MAX_MOTION_HOLD_MS;
     if (!m_batch.empty() && !hold) {
+      m_held_since.reset();
       m_off = std::any_of(m_batch.events().begin(), m_batch.events().end(), [](const InputEvent& e) { return e.kind == InputKind::PowerOff; });
       m_batch.deliver_to(sink);
       return WaitResult::InputDelivered;
@@ -406,7 +416,7 @@ WaitResult WaylandDisplay::wait_for_input(std::optional<Milliseconds> deadline_m
       return WaitResult::TimedOut;
     int timeout = deadline_ms ? int(std::min<Milliseconds>(*deadline_ms - now, INT_MAX)) : -1;
     if (!m_batch.empty())
-      timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+      timeout = timeout < 0 ? int(MAX_MOTION_HOLD_MS) : std::min(timeout, int(MAX_MOTION_HOLD_MS));
     if (!dispatch(timeout) && !m_lost) {
       m_lost = true;
       switch_off();

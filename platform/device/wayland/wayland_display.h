@@ -107,6 +107,8 @@ public:
   bool display_lost() const { return m_lost; }
   // Whether the output is covered by our surface and its first frame is shown.
   bool surface_shown() const { return m_first_frame_done; }
+  // The shared-memory buffers made so far (they are reused in turn).
+  size_t buffer_count() const { return m_buffers.size(); }
   wl_display* connection() const { return m_display; }
 
   // The listeners' entry points (called from the C callbacks).
@@ -202,6 +204,7 @@ private:
   std::function<void(int)> m_button_handler;
   std::vector<int> m_buttons;
   x11::InputBatch m_batch;
+  std::optional<Milliseconds> m_held_since; // motion waiting for a frame callback
   PresentStats m_stats;
   bool m_stylus_down { false };
   bool m_lost { false };
