@@ -58,11 +58,12 @@ struct Desktop {
 
   bool ready() const { return sway->running() && client && client->ready(); }
 
-  std::unique_ptr<testenv::ChildProcess> launch(const std::string& errors, std::vector<std::string> arguments = {})
+  std::unique_ptr<testenv::ChildProcess> launch(const std::string& errors, std::vector<std::string> arguments = {}, std::vector<std::string> extra = {})
   {
     std::vector<std::string> argv { VITRELO_EXE };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = sway->client_environment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
     environment.push_back("VITRELO_DEVICE=" + session.deviceFolder().string());
     return std::make_unique<testenv::ChildProcess>(argv, "", environment, session.file(errors).string());
   }
@@ -85,10 +86,10 @@ struct Desktop {
 
   // Polls the output until it equals `want`; the last difference, empty
   // when it came. The last grab stays as `name` in the session's folder.
-  std::string becomes(const device::Image& want, const std::string& name)
+  std::string becomes(const device::Image& want, const std::string& name, int attempts = 60)
   {
     std::string difference = "no grab";
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       if (sway->grab(session.file(name).string())) {
         device::ImageReadResult read = device::read_image_file(session.file(name));
         difference = read ? testenv::compareScreens(read.image, want) : read.error;
@@ -138,6 +139,32 @@ TEST_P(WaylandDrag, LensOverTheDesktopThenTheDesktopAsItWas)
   desktop.client->release();
   EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
   EXPECT_EQ(desktop.becomes(desktop.pattern, "after.png"), "") << "after the release";
+}
+
+// The pointer over the program's surface is the theme's arrow, and hidden
+// while the stylus is down: with a visible arrow the output during the drag
+// is still exactly the device's screen.
+TEST(WaylandSession, PointerHiddenWhileTheStylusIsDown)
+{
+  REQUIRE_SWAY();
+  Session session("wayland-pointer");
+  Desktop desktop(session, 640, 480);
+  ASSERT_TRUE(desktop.ready());
+  testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndown 200 150\nmove 330 260\nshot drag.png\nup\n");
+  ASSERT_EQ(expected.exitCode, 0) << expected.errors;
+  // No such theme: the cursor library's own arrow, which is visible.
+  desktop.client->move(200, 150);
+  auto program = desktop.launch("errors.txt", {}, { "XCURSOR_THEME=none-such", "XCURSOR_PATH=/nonexistent" });
+  // Shown: the frozen screen with its menu bar, and the arrow at the pointer.
+  std::string shown = desktop.becomes(desktop.expected("launched.png"), "arrow.png", 40);
+  size_t differing = shown.find(" pixels differ") == std::string::npos ? 0 : std::stoul(shown);
+  EXPECT_GT(differing, 0u) << shown << "\n" << desktop.errors();
+  EXPECT_LT(differing, 1000u) << "only the arrow: " << shown;
+  desktop.client->press();
+  desktop.client->move(330, 260);
+  EXPECT_EQ(desktop.becomes(desktop.expected("drag.png"), "drag.png"), "") << "and not during the drag";
+  desktop.client->release();
+  EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandDrag, 
