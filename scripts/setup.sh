@@ -13,6 +13,8 @@ PACKAGES=(
   libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   xvfb matchbox-window-manager x11-apps xdotool
   python3 chromium python3-pil
+  libwayland-dev wayland-protocols libxkbcommon-dev librust-wayland-protocols-dev libdbus-1-dev
+  sway swaybg grim xdg-desktop-portal xdg-desktop-portal-wlr dbus pipewire
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb python3-xlib
   "$@"
 )

@@ -53,6 +53,8 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     { "unknown-option", "launch\n", { "--frobnicate" }, "unknown option '--frobnicate'" },
     { "bad-depth", "launch\n", { "--depth", "24" }, "--depth takes 16 or 32" },
     { "bad-size", "launch\n", { "--size", "240" }, "--size takes WIDTHxHEIGHT" },
+    { "bad-backend", "launch\n", { "--display", "--backend", "wayland2" }, "--backend takes wayland or x11, not 'wayland2'" },
+    { "backend-without-display", "launch\n", { "--backend", "x11" }, "--backend chooses the display of --display" },
     { "too-small", "launch\n", { "--size", "240x26" }, "each from 64 to 8192, not '240x26'" },
     { "malformed-line", "shot a.png\nlaunch\n\njump 3\n", {}, "line 4: unknown command 'jump': jump 3" },
     { "second-launch", "launch\nlaunch\n", {}, "line 2" },

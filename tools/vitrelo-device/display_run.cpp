@@ -1,6 +1,6 @@
 #include "tools/vitrelo-device/display_run.h"
 
-#include "platform/device/x11/x11_display.h"
+#include "platform/device/live/live_display.h"
 #include "platform/root/root.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/start_menu.h"
@@ -13,21 +13,21 @@ namespace device_tool {
 
 int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
 {
-  device::x11::X11Options window;
+  device::live::LiveOptions window;
+  if (options.backend)
+    window.backend = *device::live::backend_named(*options.backend);
   window.width = options.device.width;
   window.height = options.device.height;
   window.format = options.device.format;
   window.scale = options.scale.value_or(1);
-  device::x11::OpenError error;
-  std::unique_ptr<device::x11::X11Display> display = device::x11::X11Display::open(window, error);
-  if (!display) {
-    std::fprintf(stderr, "%s\n", error.message.c_str());
-    return error.exit_code;
+  device::live::LiveDisplay shown = device::live::open_live_display(window);
+  if (!shown.display) {
+    std::fprintf(stderr, "%s\n", shown.message.c_str());
+    return shown.exit_code;
   }
-  device::x11::X11Display& shown = *display;
   int pressed = 0;
   shown.set_button_handler([&pressed](int button) { pressed = button; });
-  platform::configure(options.device, std::move(display));
+  platform::configure(options.device, std::move(shown.display));
   shell::create_default_button_keys();
 
   std::u16string path = program_path(program);
@@ -59,9 +59,9 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
     }
   }
   shell::set_program_starter(nullptr);
-  if (shown.display_lost()) {
-    std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
-    return device::x11::EXIT_DISPLAY_LOST;
+  if (shown.lost()) {
+    std::fprintf(stderr, "%s\n", shown.lost_message().c_str());
+    return shown.lost_exit_code;
   }
   return 0;
 }

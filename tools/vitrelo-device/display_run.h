@@ -1,4 +1,5 @@
-// The device on the X display: the program starts at once in a window that
+// The device on a real display (a Wayland compositor, or the X display):
+// the program starts at once in a window that
 // shows the device's screen, and the mouse and keyboard are its input, in
 // real time. When the program ends the device keeps running on its home
 // screen, and the task bar's Start menu or a hardware button assigned to
@@ -11,7 +12,7 @@
 
 namespace device_tool {
 
-// Returns the tool's exit code: 0 when the window was closed, the X11
+// Returns the tool's exit code: 0 when the window was closed, the
 // display's codes when it cannot be used or goes away.
 int run_on_display(const Options& options, HINSTANCE program, SessionLog& log);
 

@@ -78,6 +78,14 @@ std::optional<std::string> apply_scale(const std::string& value, Options& option
   return std::nullopt;
 }
 
+std::optional<std::string> apply_backend(const std::string& value, Options& options)
+{
+  if (value != "wayland" && value != "x11")
+    return "--backend takes wayland or x11, not '" + value + "'";
+  options.backend = value;
+  return std::nullopt;
+}
+
 struct ValueOption {
   std::string_view name;
   std::optional<std::string> (*apply)(const std::string& value, Options& options);
@@ -86,7 +94,7 @@ struct ValueOption {
 constexpr ValueOption VALUE_OPTIONS[] = {
   { "--size", apply_size },     { "--depth", apply_depth }, { "--screen", apply_screen },
   { "--device", apply_folder }, { "--script", apply_script }, { "--log", apply_log },
-  { "--scale", apply_scale },
+  { "--scale", apply_scale },   { "--backend", apply_backend },
 };
 
 const ValueOption* find_value_option(std::string_view name)
@@ -137,6 +145,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments)
   }
   if (!parsed.error && parsed.options.scale && !parsed.options.display)
     parsed.error = "--scale enlarges the window of --display; without it there is no window";
+  if (!parsed.error && parsed.options.backend && !parsed.options.display)
+    parsed.error = "--backend chooses the display of --display; without it there is none";
   if (!parsed.error && parsed.options.script && parsed.options.display)
     parsed.error = "--display takes its input from the display's mouse and keyboard, not from a script";
   return parsed;
@@ -157,11 +167,13 @@ std::string usage()
          "                   $XDG_DATA_HOME/vitrelo/device or ~/.local/share/vitrelo/device)\n"
          "  --script FILE    the session script; - for standard input (the default)\n"
          "  --log FILE       the device log (default standard error)\n"
-         "  --display        show the device in a window on the X display ($DISPLAY) and\n"
+         "  --display        show the device in a window on the Wayland compositor\n"
+         "                   ($WAYLAND_DISPLAY) when one answers, else the X display ($DISPLAY), and\n"
          "                   take its input from there, in real time, instead of a script:\n"
          "                   left button = stylus, keys = the device's keys, F1-F5 = the\n"
          "                   hardware buttons; closing the window switches the device off\n"
          "  --scale N        with --display: each device pixel is N x N screen pixels (1-8)\n"
+         "  --backend wayland|x11  with --display: that display, not the one found\n"
          "  --browser        help pages the device's help viewer shows on the screen are\n"
          "                   also opened in the host's browser (xdg-open)\n"
          "  --help           this text\n"
@@ -182,8 +194,8 @@ std::string usage()
          "Exit status: the program's exit code; 2 for a bad option or script line,\n"
          "or a log that cannot be written; 3 when the script ends while the program\n"
          "still runs; with --display, 0 when the window is closed, 4 when no display\n"
-         "can be reached, 5 for a display depth other than 16, 24 or 32, 6 when the X\n"
-         "server goes away.\n";
+         "can be reached, 5 for a display depth other than 16, 24 or 32 (or a compositor\n"
+         "without what the device needs), 6 when the X server or the compositor goes away.\n";
 }
 
 }

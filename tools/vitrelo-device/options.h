@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> log;     // none: standard error
   bool display { false };             // on the X display ($DISPLAY) in a window, with real time
   std::optional<int> scale;           // the window's whole-number enlargement, 1 to 8
+  std::optional<std::string> backend; // "wayland" or "x11": that display for --display
   bool help { false };
 };
 
