@@ -53,8 +53,9 @@ namespace {
 
 constexpr const char* USAGE = R"(usage: vitrelo [--backend wayland|x11] [--help | --version]
 
-Starts Vitrelo, the screen magnifier. Where $DISPLAY names an X display it
-magnifies that desktop: press the left mouse button and drag, and the lens
+Starts Vitrelo, the screen magnifier. Where a Wayland compositor answers at
+$WAYLAND_DISPLAY, or else $DISPLAY names an X display, it magnifies that
+desktop: press the left mouse button and drag, and the lens
 follows; releasing the button ends the run (with tap-and-hold set the lens
 stays, the arrows move it, Enter ends it). Ctrl+Q ends the run while none of
 its dialogs is open. Without a display it runs on the headless device, which

@@ -365,7 +365,7 @@ TEST(DesktopSession, HostOptionsPrintAndEndAndOtherArgumentsAreRefused)
   Desktop desktop(session, 320, 240, 24);
   ASSERT_TRUE(desktop.server->running());
   const HostArguments cases[] = {
-    { "--help", 0, "usage: vitrelo [--help | --version]" },
+    { "--help", 0, "usage: vitrelo [--backend wayland|x11] [--help | --version]" },
     { "--version", 0, "vitrelo 1.41" },
     { "--frobnicate", 2, "vitrelo: unknown argument '--frobnicate'" },
     { "file.txt", 2, "unknown argument 'file.txt'" },
