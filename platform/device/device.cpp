@@ -2,12 +2,16 @@
 // rectangles written since the last present and the wait for input.
 #include "platform/device/device.h"
 
+#include "platform/device/folder_entry.h"
 #include "platform/device/headless_display.h"
 #include "platform/device/help_page.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -60,16 +64,26 @@ std::filesystem::path default_folder()
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "vitrelo" / "device";
 }
 
-// The device's own folders, as a fresh handheld has them.
+// The device's own folders, as a fresh handheld has them, and the help
+// page. Each is found whatever its case; none is made or written through a
+// link, and one that is not a folder is reported and left alone.
 void create_device_folders(const std::filesystem::path& root)
 {
   std::error_code error;
-  for (const char* sub : { "Windows", "My Documents", "Program Files/Vitrelo" })
-    std::filesystem::create_directories(root / sub, error);
-  if (error)
-    std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), error.message().c_str());
-  else
-    install_help_page(root);
+  std::filesystem::create_directories(root, error);
+  HostFile folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), std::strerror(errno));
+    return;
+  }
+  std::string windows_path = root.string();
+  if (HostFile windows = open_device_folder(folder.get(), "Windows", windows_path))
+    install_help_page(windows.get(), windows_path);
+  std::string documents_path = root.string();
+  open_device_folder(folder.get(), "My Documents", documents_path);
+  std::string programs_path = root.string();
+  if (HostFile programs = open_device_folder(folder.get(), "Program Files", programs_path))
+    open_device_folder(programs.get(), "Vitrelo", programs_path);
 }
 
 void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)

@@ -3,6 +3,7 @@
 // that is full.
 #include "registry_folder.h"
 
+#include "platform/registry/file_store.h"
 #include "platform/registry/format.h"
 #include "tests/support/full_storage.h"
 
@@ -120,8 +121,8 @@ TEST_F(HostileRegistryFile, TheDevicesFileCutAtALineEndIsSetAside)
       std::filesystem::remove(file);
     write_file(cut);
     testing::internal::CaptureStderr();
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\First", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    registry::FileStore next_start(registry_file());
+    EXPECT_EQ(next_start.read().find({ u"SOFTWARE", u"First" }), nullptr);
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("line " + std::to_string(line + 1) + ": the file ends before its closing line"),
         std::string::npos) << report;
