@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/device/event_log.h"
+#include "platform/device/printable.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/utf.h"
 #include "platform/kernel/wide_string.h"
@@ -61,18 +62,6 @@ std::optional<PageRequest> parse_request(std::u16string_view command_line)
     return std::nullopt;
   request.name = rest;
   return request;
-}
-
-// The command line as the log shows it: control characters replaced, cut
-// short, so a hostile one cannot forge or flood lines of the log.
-std::string loggable(std::u16string_view text)
-{
-  constexpr size_t MAX_LOGGED = 120;
-  std::u16string shown(text.substr(0, MAX_LOGGED));
-  for (char16_t& unit : shown)
-    if (unit < 0x20 || unit == 0x7f)
-      unit = u'?';
-  return utf16_to_utf8(shown) + (text.size() > MAX_LOGGED ? "..." : "");
 }
 
 bool browser_allowed()
@@ -136,17 +125,17 @@ void run_help_viewer(std::u16string_view command_line)
 {
   std::optional<PageRequest> request = parse_request(command_line);
   if (!request) {
-    device::log_note("help viewer: \"" + loggable(command_line) + "\" names no help page in \\Windows");
+    device::log_note("help viewer: \"" + device::loggable(command_line) + "\" names no help page in \\Windows");
     return;
   }
-  std::string page = "\\Windows\\" + utf16_to_utf8(request->name);
+  std::string page = "\\Windows\\" + device::loggable(request->name);
   DevicePath path { { u"Windows", request->name } };
   Location where;
   if (locate(path, where) != ERROR_SUCCESS || !where.entry || !S_ISREG(where.entry->info.st_mode)) {
     device::log_note("help viewer: " + page + " does not exist");
     return;
   }
-  page = "\\Windows\\" + utf16_to_utf8(where.entry->device_name);
+  page = "\\Windows\\" + device::loggable(where.entry->device_name);
   if (!browser_allowed()) {
     device::log_note("help viewer: shows " + page + " (the host's browser is not used on this device)");
     return;
