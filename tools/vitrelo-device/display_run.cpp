@@ -63,6 +63,9 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
     std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
     return device::x11::EXIT_DISPLAY_LOST;
   }
+  // Killed from outside (xkill): closed by force, as when its window is closed.
+  if (shown.connection_killed())
+    std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
   return 0;
 }
 

@@ -40,5 +40,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%s\n", desktop.exhausted_message().c_str());
     return device::x11::EXIT_DISPLAY_LOST;
   }
+  // Killed from outside (xkill): closed by force, as when its window is closed.
+  if (desktop.connection_killed())
+    std::fprintf(stderr, "%s\n", desktop.exhausted_message().c_str());
   return exit_code;
 }
