@@ -4,14 +4,10 @@
 
 #include "platform/device/folder_entry.h"
 #include "platform/device/headless_display.h"
-#include "platform/device/help_page.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -64,28 +60,6 @@ std::filesystem::path default_folder()
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "vitrelo" / "device";
 }
 
-// The device's own folders, as a fresh handheld has them, and the help
-// page. Each is found whatever its case; none is made or written through a
-// link, and one that is not a folder is reported and left alone.
-void create_device_folders(const std::filesystem::path& root)
-{
-  std::error_code error;
-  std::filesystem::create_directories(root, error);
-  HostFile folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) {
-    std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), std::strerror(errno));
-    return;
-  }
-  std::string windows_path = root.string();
-  if (HostFile windows = open_device_folder(folder.get(), "Windows", windows_path))
-    install_help_page(windows.get(), windows_path);
-  std::string documents_path = root.string();
-  open_device_folder(folder.get(), "My Documents", documents_path);
-  std::string programs_path = root.string();
-  if (HostFile programs = open_device_folder(folder.get(), "Program Files", programs_path))
-    open_device_folder(programs.get(), "Vitrelo", programs_path);
-}
-
 void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
 {
   DeviceState& device = state();
@@ -106,7 +80,7 @@ void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
   device.config.height = screen.height;
   device.config.format = screen.format;
   device.folder = config.folder ? *config.folder : default_folder();
-  create_device_folders(device.folder);
+  prepare_device_folder(device.folder);
   device.written.clear();
   device.written.reserve(WRITTEN_RECTS);
   device.ended.reset();

@@ -1,11 +1,14 @@
 #include "platform/device/folder_entry.h"
 
+#include "platform/device/help_page.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <system_error>
 
 namespace device {
 
@@ -77,6 +80,28 @@ HostFile open_device_folder(int parent, const char* name, std::string& path)
   if (!folder)
     std::fprintf(stderr, "device: cannot open the folder %s: %s\n", path.c_str(), std::strerror(errno));
   return folder;
+}
+
+// The device's own folders, as a fresh handheld has them, and the help
+// page. Each is found whatever its case; none is made or written through a
+// link, and one that is not a folder is reported and left alone.
+void prepare_device_folder(const std::filesystem::path& root)
+{
+  std::error_code error;
+  std::filesystem::create_directories(root, error);
+  HostFile folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), std::strerror(errno));
+    return;
+  }
+  std::string windows_path = root.string();
+  if (HostFile windows = open_device_folder(folder.get(), "Windows", windows_path))
+    install_help_page(windows.get(), windows_path);
+  std::string documents_path = root.string();
+  open_device_folder(folder.get(), "My Documents", documents_path);
+  std::string programs_path = root.string();
+  if (HostFile programs = open_device_folder(folder.get(), "Program Files", programs_path))
+    open_device_folder(programs.get(), "Vitrelo", programs_path);
 }
 
 }

@@ -2,6 +2,7 @@
 // the folders a fresh handheld has and the files the device puts there.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ std::optional<FolderEntry> find_entry(int folder, std::string_view name);
 const char* describe_entry(const struct stat& info);
 
 bool write_all(int fd, std::string_view text);
+
+// Makes the device folder as a fresh handheld has it (Windows, My
+// Documents, Program Files\Vitrelo) and installs the help page. Each is found
+// whatever its case; nothing is made or written through a link, and what
+// stands where a folder should be is reported and left alone.
+void prepare_device_folder(const std::filesystem::path& root);
 
 // The device folder's subfolder `name` (made when missing), opened; none,
 // with the reason on standard error, when something else has its name.
