@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ struct FoundInFolder {
   const char* absent;                      // never in standard error
 };
 
-// Root may write into any folder: a read-only mount makes the folder
+// Root may write into any folder: the immutable flag makes the folder
 // read-only for it too. Gives the reason the device must report.
 std::string make_read_only(const fs::path& folder)
 {
@@ -103,9 +104,28 @@ std::string make_read_only(const fs::path& folder)
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     return std::strerror(EACCES);
   }
-  if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=16k") != 0)
-    return std::string("cannot mount: ") + std::strerror(errno);
-  return std::strerror(EROFS);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0)
+    ::close(fd);
+  return set ? std::strerror(EPERM) : std::string("cannot make the folder immutable");
+}
+
+void make_writable(const fs::path& folder)
+{
+  if (geteuid() != 0) {
+    fs::permissions(folder, fs::perms::owner_all);
+    return;
+  }
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  if (fd >= 0)
+    ::close(fd);
 }
 
 TEST(HelpPage, TheDeviceLeavesAloneWhatItFindsAndSaysWhy)
@@ -167,10 +187,7 @@ TEST(HelpPage, AReadOnlyWindowsFolderReportsTheRealReason)
   testing::internal::CaptureStderr();
   device::configure(device::config());
   std::string report = testing::internal::GetCapturedStderr();
-  if (geteuid() == 0)
-    ::umount2(windows.c_str(), MNT_DETACH);
-  else
-    fs::permissions(windows, fs::perms::owner_all);
+  make_writable(windows);
   EXPECT_NE(report.find("cannot install the help page " + (windows / "Vitrelo.htm").string() + ": " + reason),
       std::string::npos) << report;
 }
