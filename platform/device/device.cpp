@@ -28,6 +28,7 @@ struct DeviceState {
   std::vector<ScreenRect> written;
   std::optional<std::string> ended;
   bool running { false };
+  uint64_t generation { 0 };
   Layers layers;
   WindowSystem* windows { nullptr };
 };
@@ -80,6 +81,7 @@ void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
   device.config.height = screen.height;
   device.config.format = screen.format;
   device.folder = config.folder ? *config.folder : default_folder();
+  ++device.generation;
   prepare_device_folder(device.folder);
   device.written.clear();
   device.written.reserve(WRITTEN_RECTS);
@@ -128,6 +130,7 @@ const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().display->framebuffer(); }
 Display& display() { return *running_device().display; }
 const std::filesystem::path& folder() { return running_device().folder; }
+uint64_t generation() { return running_device().generation; }
 Milliseconds now_ms() { return running_device().display->now_ms(); }
 uint32_t tick_count() { return uint32_t(now_ms()); }
 
