@@ -7,6 +7,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -55,6 +57,16 @@ bool ComputeStretchOrigin(int32_t z, StretchOrigin* origin)
   default:
     return false;
   }
+}
+
+// Rectangle turns a box inside out the right way round, so an outline of a
+// lens narrower or lower than it would land outside the lens, where no
+// erase reaches, and leave a trail: such an outline is not drawn.
+void Outline(HDC dc, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+  auto fits = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+  if (right > left && bottom > top && fits(left) && fits(top) && fits(right) && fits(bottom))
+    Rectangle(dc, int32_t(left), int32_t(top), int32_t(right), int32_t(bottom));
 }
 
 }
@@ -131,9 +143,9 @@ void DrawBorder(HDC dc)
   HGDIOBJ displacedBrush = SelectObject(dc, hollowBrush);
   HGDIOBJ displacedPen = SelectObject(dc, blackPen);
   const RECT& lens = LensState.lens;
-  Rectangle(dc, lens.left, lens.top, lens.right, lens.bottom);
+  Outline(dc, lens.left, lens.top, lens.right, lens.bottom);
   SelectObject(dc, whitePen);
-  Rectangle(dc, lens.left + 2, lens.top + 2, lens.right - 2, lens.bottom - 2);
+  Outline(dc, int64_t(lens.left) + 2, int64_t(lens.top) + 2, int64_t(lens.right) - 2, int64_t(lens.bottom) - 2);
   SelectObject(dc, displacedPen);
   SelectObject(dc, displacedBrush);
   DeleteObject(whitePen);

@@ -6,10 +6,11 @@
 # out/fuzz/<target>/ and end the run with a non-zero exit.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: script, registry, image,
-#                                           resources, gdi, user, dialog, menu, help
+#                                           help_page, resources, gdi, user,
+#                                           dialog, menu, help
 set -euo pipefail
 
-usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
 case "${1:-}" in -h|--help) usage; exit 0 ;; esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +18,7 @@ seconds="${1:-60}"
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script registry image resources gdi user dialog menu help)
+[ ${#targets[@]} -gt 0 ] || targets=(script registry image help_page resources gdi user dialog menu help)
 
 "$root/scripts/setup.sh" clang libclang-rt-14-dev
 build="$root/build/fuzz"

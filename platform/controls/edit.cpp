@@ -21,6 +21,10 @@ struct Edit {
   bool focused { false };
   bool selecting { false };
   int scroll { 0 }; // pixels of text left of the visible area
+  // The caret moved since the scroll was last fitted to it. The fitting
+  // measures the text up to the caret, so it waits for the next paint or
+  // stylus touch: typing a long text measures it once, not once a character.
+  bool caret_moved { false };
 };
 
 ControlStore<Edit>& edits()
@@ -83,17 +87,25 @@ void keep_caret_in_view(HWND window, Edit& edit)
   edit.scroll = std::max(edit.scroll, 0);
 }
 
-void changed(HWND window, Edit& edit)
+// The scroll as the caret needs it, fitted once for all the moves since.
+void fit_scroll(HWND window, Edit& edit)
 {
+  if (!edit.caret_moved)
+    return;
+  edit.caret_moved = false;
   keep_caret_in_view(window, edit);
-  InvalidateRect(window, nullptr, FALSE);
-  notify_parent(window, EN_CHANGE);
 }
 
 void moved(HWND window, Edit& edit)
 {
-  keep_caret_in_view(window, edit);
+  edit.caret_moved = true;
   InvalidateRect(window, nullptr, FALSE);
+}
+
+void changed(HWND window, Edit& edit)
+{
+  moved(window, edit);
+  notify_parent(window, EN_CHANGE);
 }
 
 // Without ES_AUTOHSCROLL the text must fit the control: what would not fit
@@ -108,6 +120,11 @@ bool fits(HWND window, const Edit& edit, const EditModel& model)
 
 void insert(HWND window, Edit& edit, std::u16string_view text)
 {
+  if (style_of(window) & ES_AUTOHSCROLL) {
+    if (edit.model.replace_selection(text))
+      changed(window, edit);
+    return;
+  }
   EditModel attempt = edit.model;
   if (!attempt.replace_selection(text))
     return;
@@ -157,8 +174,9 @@ void on_key_down(HWND window, Edit& edit, WPARAM key)
   moved(window, edit);
 }
 
-size_t position_at(const Edit& edit, LPARAM position)
+size_t position_at(HWND window, Edit& edit, LPARAM position)
 {
+  fit_scroll(window, edit);
   Measure measure(edit.font);
   return measure.position_at(edit.model.text(), short(LOWORD(position)) - MARGIN + edit.scroll);
 }
@@ -168,11 +186,11 @@ void on_stylus(HWND window, Edit& edit, UINT message, LPARAM position)
   if (message == WM_LBUTTONDOWN) {
     if (GetFocus() != window)
       SetFocus(window);
-    edit.model.move_to(position_at(edit, position), GetKeyState(VK_SHIFT) < 0);
+    edit.model.move_to(position_at(window, edit, position), GetKeyState(VK_SHIFT) < 0);
     edit.selecting = true;
     SetCapture(window);
   } else if (message == WM_MOUSEMOVE && edit.selecting) {
-    edit.model.move_to(position_at(edit, position), true);
+    edit.model.move_to(position_at(window, edit, position), true);
   } else if (message == WM_LBUTTONUP && edit.selecting) {
     edit.selecting = false;
     if (GetCapture() == window)
@@ -189,8 +207,9 @@ void draw_run(HDC dc, int x, int y, std::u16string_view text, const RECT& clip)
     ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.data(), UINT(text.size()), nullptr);
 }
 
-void paint(HWND window, const Edit& edit)
+void paint(HWND window, Edit& edit)
 {
+  fit_scroll(window, edit);
   ControlPaint painting(window, edit.font);
   HDC dc = painting.dc();
   RECT client = painting.client();

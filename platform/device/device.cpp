@@ -2,8 +2,8 @@
 // rectangles written since the last present and the wait for input.
 #include "platform/device/device.h"
 
+#include "platform/device/folder_entry.h"
 #include "platform/device/headless_display.h"
-#include "platform/device/help_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +28,7 @@ struct DeviceState {
   std::vector<ScreenRect> written;
   std::optional<std::string> ended;
   bool running { false };
+  uint64_t generation { 0 };
   Layers layers;
   WindowSystem* windows { nullptr };
 };
@@ -60,18 +61,6 @@ std::filesystem::path default_folder()
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "vitrelo" / "device";
 }
 
-// The device's own folders, as a fresh handheld has them.
-void create_device_folders(const std::filesystem::path& root)
-{
-  std::error_code error;
-  for (const char* sub : { "Windows", "My Documents", "Program Files/Vitrelo" })
-    std::filesystem::create_directories(root / sub, error);
-  if (error)
-    std::fprintf(stderr, "device: cannot create the device folder %s: %s\n", root.c_str(), error.message().c_str());
-  else
-    install_help_page(root);
-}
-
 void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
 {
   DeviceState& device = state();
@@ -92,7 +81,8 @@ void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
   device.config.height = screen.height;
   device.config.format = screen.format;
   device.folder = config.folder ? *config.folder : default_folder();
-  create_device_folders(device.folder);
+  ++device.generation;
+  prepare_device_folder(device.folder);
   device.written.clear();
   device.written.reserve(WRITTEN_RECTS);
   device.ended.reset();
@@ -140,6 +130,7 @@ const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().display->framebuffer(); }
 Display& display() { return *running_device().display; }
 const std::filesystem::path& folder() { return running_device().folder; }
+uint64_t generation() { return running_device().generation; }
 Milliseconds now_ms() { return running_device().display->now_ms(); }
 uint32_t tick_count() { return uint32_t(now_ms()); }
 

@@ -53,6 +53,10 @@ Display& display();
 // The device folder that stands for the device's file system.
 const std::filesystem::path& folder();
 
+// Counts the times the device came up: what the device holds in memory for
+// one run (the registry) starts again from its files on the next.
+uint64_t generation();
+
 // Device time in milliseconds since the device came up. It is counted in 64
 // bits, so deadlines never wrap; what programs see of it (GetTickCount, the
 // time of a message) is its low 32 bits, which wrap as on the device.

@@ -5,6 +5,10 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -260,11 +264,44 @@ ImageReadResult decode_image(const uint8_t* data, size_t size)
   return failure("neither a PNG nor a BMP file");
 }
 
+namespace {
+
+// Opened without blocking and taken only when it is a regular file: a FIFO
+// or a device would wait for ever, or never end.
+File open_regular_file(const std::filesystem::path& path, std::string& error)
+{
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat info { };
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    error = system_error("cannot open", path);
+    if (fd >= 0)
+      ::close(fd);
+    return File(nullptr);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : 0;
+    error = S_ISDIR(info.st_mode) ? system_error("cannot read", path)
+                                  : path.string() + ": it is not a regular file (a pipe or a device)";
+    ::close(fd);
+    return File(nullptr);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  File file(::fdopen(fd, "rb"));
+  if (!file) {
+    error = system_error("cannot open", path);
+    ::close(fd);
+  }
+  return file;
+}
+
+}
+
 ImageReadResult read_image_file(const std::filesystem::path& path)
 {
-  File file(std::fopen(path.c_str(), "rb"));
+  std::string error;
+  File file = open_regular_file(path, error);
   if (!file)
-    return failure(system_error("cannot open", path));
+    return failure(error);
   std::vector<uint8_t> contents;
   uint8_t chunk[65536];
   size_t got;

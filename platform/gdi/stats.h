@@ -16,4 +16,10 @@ void reset_pixels_written();
 // Called by the primitives.
 void count_pixels_written(uint64_t pixels);
 
+// UTF-16 units of text measured (for a width, a caret position) since the
+// last reset: what typing costs in measuring.
+uint64_t text_units_measured();
+void reset_text_units_measured();
+void count_text_measured(uint64_t units);
+
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,9 +100,60 @@ DWORD refuse_open(const kernel::Location& where, DWORD access, DWORD share, DWOR
   return ERROR_SUCCESS;
 }
 
+bool copy_contents(int from, int to)
+{
+  char buffer[65536];
+  for (ssize_t count; (count = ::read(from, buffer, sizeof buffer)) != 0;) {
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return false;
+    for (ssize_t done = 0; done < count;) {
+      ssize_t written = ::write(to, buffer + done, size_t(count - done));
+      if (written < 0 && errno != EINTR)
+        return false;
+      done += written > 0 ? written : 0;
+    }
+  }
+  return true;
+}
+
+// A file that shares its data with another name (a hard link, maybe to a
+// file outside the device folder) is never written into: a file of its own
+// takes the name first, with the old contents when the open keeps them.
+// Returns 0 or the host's error.
+int unshare_file(const kernel::Location& where, bool keep_contents)
+{
+  const struct stat& info = where.entry->info;
+  std::string temporary = "." + where.host_name + ".unshared-" + std::to_string(getpid());
+  if (temporary.size() > 255)
+    temporary = ".unshared-" + std::to_string(getpid());
+  int folder = where.folder.get();
+  ::unlinkat(folder, temporary.c_str(), 0);
+  kernel::HostFd copy(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777));
+  if (!copy)
+    return errno;
+  int error = 0;
+  if (keep_contents) {
+    kernel::HostFd original(openat(folder, where.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!original || !copy_contents(original.get(), copy.get()))
+      error = errno ? errno : EIO;
+  }
+  if (!error && (fchmod(copy.get(), info.st_mode & 07777) != 0 || renameat(folder, temporary.c_str(), folder, where.host_name.c_str()) != 0))
+    error = errno;
+  if (error)
+    unlinkat(folder, temporary.c_str(), 0);
+  return error;
+}
+
 HANDLE open_file(const kernel::Location& where, DWORD access, DWORD share, DWORD disposition, DWORD attributes)
 {
   bool existed = where.entry.has_value();
+  bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (existed && where.entry->info.st_nlink > 1 && ((access & GENERIC_WRITE) || truncates)) {
+    if (int error = unshare_file(where, !truncates))
+      return fail(kernel::error_from_errno(error), INVALID_HANDLE_VALUE);
+  }
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   kernel::HostFd fd(openat(where.folder.get(), where.host_name.c_str(), host_flags(access, disposition), mode));
   if (!fd)

@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/device/event_log.h"
+#include "platform/device/printable.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/utf.h"
 #include "platform/kernel/wide_string.h"
@@ -187,13 +188,13 @@ std::optional<HelpPage> find_help_page(std::u16string_view name, std::string& pr
 {
   std::optional<PageRequest> request = parse_request(name);
   if (!request) {
-    problem = "\"" + loggable(name) + "\" names no help page in \\Windows";
+    problem = "\"" + device::loggable(name) + "\" names no help page in \\Windows";
     return std::nullopt;
   }
   DevicePath path { { u"Windows", request->name } };
   Location where;
   if (locate(path, where) != ERROR_SUCCESS || !where.entry || !S_ISREG(where.entry->info.st_mode)) {
-    problem = "\\Windows\\" + utf16_to_utf8(request->name) + " does not exist";
+    problem = "\\Windows\\" + device::loggable(request->name) + " does not exist";
     return std::nullopt;
   }
   return HelpPage { u"\\Windows\\" + where.entry->device_name, where.folder_path / where.host_name,
@@ -202,30 +203,20 @@ std::optional<HelpPage> find_help_page(std::u16string_view name, std::string& pr
 
 void set_help_window(HelpWindow show) { help_window() = show; }
 
-std::string loggable(std::u16string_view text)
-{
-  constexpr size_t MAX_LOGGED = 120;
-  std::u16string shown(text.substr(0, MAX_LOGGED));
-  for (char16_t& unit : shown)
-    if (unit < 0x20 || unit == 0x7f)
-      unit = u'?';
-  return utf16_to_utf8(shown) + (text.size() > MAX_LOGGED ? "..." : "");
-}
-
 
 void run_help_viewer(std::u16string_view command_line)
 {
   std::string problem;
   std::optional<HelpPage> page;
   if (command_line.size() < FILE_PREFIX.size() || !equal_ignoring_case(command_line.substr(0, FILE_PREFIX.size()), FILE_PREFIX))
-    problem = "\"" + loggable(command_line) + "\" names no help page in \\Windows";
+    problem = "\"" + device::loggable(command_line) + "\" names no help page in \\Windows";
   else
     page = find_help_page(command_line.substr(FILE_PREFIX.size()), problem);
   if (!page) {
     device::log_note("help viewer: " + problem);
     return;
   }
-  std::string shown = utf16_to_utf8(page->device_path);
+  std::string shown = device::loggable(page->device_path);
   const device::DeviceConfig& config = device::config();
   bool on_screen = config.help_window && help_window();
   if (on_screen) {

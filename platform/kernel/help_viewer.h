@@ -31,8 +31,4 @@ void set_help_window(HelpWindow show);
 
 void run_help_viewer(std::u16string_view command_line);
 
-// Text from a page or a command line as the log shows it: control
-// characters replaced, cut short, so that it cannot forge or flood lines.
-std::string loggable(std::u16string_view text);
-
 }

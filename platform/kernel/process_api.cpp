@@ -3,6 +3,7 @@
 // device log with its command line.
 #include "platform/core/api_boundary.h"
 #include "platform/device/event_log.h"
+#include "platform/device/printable.h"
 #include "platform/kernel/device_path.h"
 #include "platform/kernel/help_viewer.h"
 #include "platform/kernel/kernel_objects.h"
@@ -108,7 +109,7 @@ try {
   std::optional<std::u16string> path = program_path(name.c_str());
   const KnownProgram* program = path ? find_program(*path) : nullptr;
   if (!program) {
-    device::log_note(path ? "no program " + kernel::utf16_to_utf8(*path) + " on this device: nothing started"
+    device::log_note(path ? "no program " + device::loggable(*path) + " on this device: nothing started"
                           : std::string("no program of that name on this device: nothing started"));
     return fail(ERROR_FILE_NOT_FOUND);
   }

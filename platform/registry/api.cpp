@@ -42,19 +42,28 @@ std::optional<KeyPath> subkey_path(const KeyPath& parent, LPCWSTR subkey)
   return path;
 }
 
-// The key a handle stands for, in the newest tree of its root.
+// The key a handle stands for, in the newest tree of its root. A handle
+// stays valid while the key is missing from that tree (the file was
+// replaced or edited meanwhile): it reads as a key without values.
 LONG find_key(HKEY handle, const Key*& key)
 {
+  static const Key empty_key;
   Hives& hives = Hives::instance();
   const OpenKey* open = hives.resolve(handle);
   if (!open)
     return ERROR_INVALID_HANDLE;
   key = hives.store(open->root).read().find(open->path);
-  return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  if (!key)
+    key = &empty_key;
+  return ERROR_SUCCESS;
 }
 
+enum class Missing { Fail, Create };
+
+// A change through a handle whose key is missing from the tree makes the
+// key again when it sets something (`Missing::Create`).
 template <typename EditKey>
-LONG change_key(HKEY handle, EditKey&& edit)
+LONG change_key(HKEY handle, Missing missing, EditKey&& edit)
 {
   Hives& hives = Hives::instance();
   const OpenKey* open = hives.resolve(handle);
@@ -63,7 +72,11 @@ LONG change_key(HKEY handle, EditKey&& edit)
   const KeyPath& path = open->path;
   return hives.store(open->root).change([&](Tree& tree) -> LONG {
     Key* key = tree.find(path);
-    return key ? edit(*key) : ERROR_KEY_DELETED;
+    if (!key && missing == Missing::Create) {
+      tree.create(path, now());
+      key = tree.find(path);
+    }
+    return key ? edit(*key) : ERROR_FILE_NOT_FOUND;
   });
 }
 
@@ -83,8 +96,6 @@ LONG report_value(const Value& value, LPDWORD type, LPBYTE data, LPDWORD size)
   return fits ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
-enum class Missing { Fail, Create };
-
 // Opens the key at `subkey` below `parent`, creating it when asked to;
 // `created` tells whether it was made.
 LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, Missing missing, bool& created)
@@ -100,19 +111,15 @@ LONG open_key(HKEY parent, LPCWSTR subkey, PHKEY result, Missing missing, bool& 
   if (!path)
     return ERROR_INVALID_PARAMETER;
   OpenKey key { open->root, std::move(*path) };
-  const KeyPath& parent_path = open->path;
   registry::Store& store = hives.store(key.root);
   LONG status;
   if (missing == Missing::Create) {
     status = store.change([&](Tree& tree) -> LONG {
-      if (!tree.find(parent_path))
-        return ERROR_KEY_DELETED;
       created = tree.create(key.path, now());
       return ERROR_SUCCESS;
     });
   } else {
-    const Tree& tree = store.read();
-    status = !tree.find(parent_path) ? ERROR_KEY_DELETED : !tree.find(key.path) ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+    status = store.read().find(key.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   }
   if (status != ERROR_SUCCESS)
     return status;
@@ -163,7 +170,7 @@ try {
   if ((!lpData && cbData) || name.size() > longest_value_name)
     return ERROR_INVALID_PARAMETER;
   std::vector<uint8_t> data(lpData, lpData + (lpData ? cbData : 0));
-  return change_key(hKey, [&](Key& key) -> LONG {
+  return change_key(hKey, Missing::Create, [&](Key& key) -> LONG {
     key.set_value(name, dwType, std::move(data), now());
     return ERROR_SUCCESS;
   });
@@ -197,7 +204,7 @@ try {
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
 try {
   std::u16string_view name = value_name(lpValueName);
-  return change_key(hKey, [&](Key& key) -> LONG { return key.delete_value(name, now()) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+  return change_key(hKey, Missing::Fail, [&](Key& key) -> LONG { return key.delete_value(name, now()) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
 } catch (...) {
   return platform::api_status_failure();
 }

@@ -154,6 +154,20 @@ FileStore::FileStore(std::filesystem::path file)
     : m_file(std::move(file))
     , m_saved_form(write_registry(m_tree))
 {
+  remove_leftover();
+}
+
+// A save cut short (the process killed) leaves its temporary file. No save
+// runs while the lock is held, so whatever has that name then is a leftover.
+void FileStore::remove_leftover()
+{
+  std::filesystem::path temporary = with_suffix(m_file, ".tmp");
+  struct stat status;
+  if (::lstat(temporary.c_str(), &status) != 0)
+    return;
+  LockFile lock(with_suffix(m_file, ".lock"));
+  if (lock.held())
+    ::unlink(temporary.c_str());
 }
 
 FileStore::~FileStore() = default;
@@ -174,6 +188,7 @@ LONG FileStore::change(const Edit& edit)
   }
   if (refresh(Locking::Locked) == State::Unusable)
     return ERROR_BADDB;
+  Tree before = m_tree;
   LONG result = edit(m_tree);
   if (result != ERROR_SUCCESS)
     return result;
@@ -182,7 +197,7 @@ LONG FileStore::change(const Edit& edit)
     return ERROR_SUCCESS;
   if (int error = save(text)) {
     report_unsaved(std::strerror(error));
-    forget_file(); // the next access reads the file again, without this change
+    m_tree = std::move(before); // the call failed: the change is not kept
     return ERROR_CANTWRITE;
   }
   return ERROR_SUCCESS;
@@ -193,7 +208,7 @@ FileStore::State FileStore::refresh(Locking locking)
   struct stat status;
   if (::lstat(m_file.c_str(), &status) != 0) {
     if (errno == ENOENT && m_identity)
-      forget_file();
+      lose_file();
     return State::Ready;
   }
   Identity current = identity_of(status);
@@ -253,14 +268,16 @@ FileStore::State FileStore::handle_unparsable(Locking locking, const Identity& i
       return refresh(Locking::Locked);
   } else if (std::optional<std::filesystem::path> moved = move_aside(m_file)) {
     sync_folder(folder_of(m_file));
-    std::fprintf(stderr, "registry: %s cannot be read (line %d: %s); it was moved to %s and the registry starts empty\n",
-        m_file.c_str(), line, reason.c_str(), moved->c_str());
-    forget_file();
+    bool empty = m_tree.root().subkeys().empty() && m_tree.root().values().empty();
+    std::fprintf(stderr, "registry: %s cannot be read (line %d: %s); it was moved to %s and %s\n", m_file.c_str(), line,
+        reason.c_str(), moved->c_str(),
+        empty ? "the registry starts empty" : "the registry goes on with the keys the device holds, saved at the next change");
+    lose_file();
     return State::Ready;
   }
   std::fprintf(stderr, "registry: %s cannot be read (line %d: %s) and cannot be moved aside; nothing is saved until it is repaired or removed\n",
       m_file.c_str(), line, reason.c_str());
-  forget_file();
+  lose_file();
   m_unusable = identity;
   return State::Unusable;
 }
@@ -271,7 +288,7 @@ FileStore::State FileStore::refuse_unreadable(const Identity& identity, const st
 {
   std::fprintf(stderr, "registry: %s cannot be read (%s); nothing is saved until it is repaired or removed\n",
       m_file.c_str(), reason.c_str());
-  forget_file();
+  lose_file();
   m_unusable = identity;
   return State::Unusable;
 }
@@ -283,12 +300,13 @@ void FileStore::hold(Descriptor descriptor, const Identity& identity)
   m_unusable.reset();
 }
 
-void FileStore::forget_file()
+// The file is gone, moved aside or unusable; the device's registry is what
+// it holds in memory, and the next change saves all of it.
+void FileStore::lose_file()
 {
   m_held.reset();
   m_identity.reset();
-  m_tree = Tree {};
-  m_saved_form = write_registry(m_tree);
+  m_saved_form.clear();
   m_contents.clear();
 }
 
@@ -313,7 +331,7 @@ int FileStore::save(const std::string& text)
   sync_folder(folder_of(m_file));
   struct stat status;
   if (::fstat(descriptor.get(), &status) != 0) {
-    forget_file();
+    lose_file();
     return 0;
   }
   hold(std::move(descriptor), identity_of(status));

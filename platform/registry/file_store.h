@@ -1,9 +1,11 @@
 // A root kept in a registry file. Each change is made under an exclusive
 // lock on a lock file beside it, on the file's newest contents, and saved
 // at once by replacing the file atomically. Reads notice a file replaced by
-// another process. A file that cannot be parsed is moved aside and reported;
-// one that cannot be read (a link, a folder, a file too large) is left alone
-// and nothing is saved over it. The first failed save is reported.
+// another process. The tree in memory is the registry: a file deleted while
+// the device runs is written again, whole, at the next change. A file that
+// cannot be parsed is moved aside and reported; one that cannot be read (a
+// link, a folder, a file too large) is left alone and nothing is saved over
+// it. The first failed save is reported, and its change is not kept.
 #pragma once
 
 #include "platform/registry/descriptor.h"
@@ -47,7 +49,8 @@ private:
   State refuse_unreadable(const Identity& identity, const std::string& reason);
   void hold(Descriptor descriptor, const Identity& identity);
   bool may_hide_an_edit(const Identity& identity) const;
-  void forget_file();
+  void lose_file();
+  void remove_leftover();
   int save(const std::string& text); // 0, or the error that stopped it
   void report_unsaved(const char* reason);
 

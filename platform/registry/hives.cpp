@@ -34,8 +34,10 @@ Store& Hives::store(Root root)
     break;
   }
   std::filesystem::path file = device::folder() / "system.reg";
-  if (!m_machine || m_machine->file() != file)
+  if (!m_machine || m_machine->file() != file || m_machine_generation != device::generation()) {
     m_machine.emplace(file);
+    m_machine_generation = device::generation();
+  }
   return *m_machine;
 }
 

@@ -25,7 +25,8 @@ class Hives {
 public:
   static Hives& instance();
 
-  // HKEY_LOCAL_MACHINE's store follows the device folder.
+  // HKEY_LOCAL_MACHINE's store follows the device folder, and is made
+  // anew, from its file, each time the device comes up.
   Store& store(Root root);
   // The key a predefined root or an open handle stands for; null when stale or forged.
   const OpenKey* resolve(HKEY key) const;
@@ -35,6 +36,7 @@ public:
 
 private:
   std::optional<FileStore> m_machine;
+  uint64_t m_machine_generation { 0 }; // the device's, when m_machine was made
   MemoryStore m_user;
   MemoryStore m_classes;
   platform::HandleTable<OpenKey, platform::HandleKind::RegistryKey> m_handles;

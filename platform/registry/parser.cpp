@@ -57,6 +57,7 @@ private:
 
   bool next_line(std::string_view& line);
   bool read_line(std::string_view line);
+  bool read_option(std::string_view line);
   bool read_key_header(std::string_view line);
   bool read_value(std::string_view line);
   bool read_quoted_string(std::string_view rest, Value& value);
@@ -105,22 +106,30 @@ bool Parser::next_line(std::string_view& line)
   return true;
 }
 
+// The device's own file always ends with a line feed, so one without was cut
+// short; a file written by hand may end without one, and may start with a
+// UTF-8 byte-order mark, as editors write them.
 ParseResult Parser::run()
 {
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (m_text.starts_with(byte_order_mark))
+    m_text.remove_prefix(byte_order_mark.size());
   if (m_text.empty())
     return ParseResult { std::nullopt, 1, "the file is empty" };
+  bool torn = m_text.back() != '\n';
   std::string_view line;
-  if (m_text.back() != '\n') {
-    while (next_line(line)) { }
-    return ParseResult { std::nullopt, m_line, "the file ends in the middle of a line" };
-  }
   next_line(line);
   if (line != file_header)
     return ParseResult { std::nullopt, 1, "the first line is not \"" + std::string(file_header) + "\"" };
-  while (next_line(line)) {
-    if (!read_line(trim_left(line)))
-      return ParseResult { std::nullopt, m_line, m_reason };
+  bool read = true;
+  while (read && next_line(line))
+    read = read_line(trim_left(line));
+  if (torn && m_device_written) {
+    while (next_line(line)) { }
+    return ParseResult { std::nullopt, m_line, "the file ends in the middle of a line" };
   }
+  if (!read)
+    return ParseResult { std::nullopt, m_line, m_reason };
   if (m_device_written && !m_closed)
     return ParseResult { std::nullopt, m_line + 1,
       "the file ends before its closing line \"" + std::string(closing_line) + "\": it was cut short" };
@@ -135,13 +144,25 @@ bool Parser::read_line(std::string_view line)
     m_device_written = true;
   if (m_device_written && trim_right(line) == closing_line)
     m_closed = true;
-  if (line.empty() || line[0] == ';' || line[0] == '#') // comments, and options such as #arch= and #time=
+  if (line.empty() || line[0] == ';')
     return true;
+  if (line[0] == '#') // options such as #arch=, #time=, #class=, #link
+    return read_option(line);
   if (line[0] == '[')
     return read_key_header(line);
   if (line[0] == '"' || line[0] == '@')
     return read_value(line);
   return fail("expected a [key], a value or a comment");
+}
+
+bool Parser::read_option(std::string_view line)
+{
+  line = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+  if (m_key)
+    m_tree.find(*m_key)->add_option(std::string(line));
+  else
+    m_tree.add_option(std::string(line));
+  return true;
 }
 
 bool Parser::read_key_header(std::string_view line)

@@ -48,6 +48,11 @@ public:
 
   void set_modified(int64_t time) { m_modified = time; }
 
+  // Lines of the file the device does not use (#time=, #class=, #link),
+  // kept as they were read and written back after the key's own line.
+  const std::vector<std::string>& options() const { return m_options; }
+  void add_option(std::string line) { m_options.push_back(std::move(line)); }
+
   const Value* find_value(std::u16string_view name) const;
   // Both touch the key's time only when they change something.
   void set_value(std::u16string_view name, DWORD type, std::vector<uint8_t> data, int64_t now);
@@ -61,6 +66,7 @@ private:
   int64_t m_modified { 0 };
   std::vector<Value> m_values;
   std::vector<Key> m_subkeys;
+  std::vector<std::string> m_options;
 };
 
 class Tree {
@@ -75,8 +81,13 @@ public:
   // above it get that time too, and keys that exist keep theirs.
   void load_key(const KeyPath& path, int64_t time);
 
+  // The file's option lines before its first key (#arch=), kept likewise.
+  const std::vector<std::string>& options() const { return m_options; }
+  void add_option(std::string line) { m_options.push_back(std::move(line)); }
+
 private:
   Key m_root;
+  std::vector<std::string> m_options;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "platform/registry/text.h"
 #include "platform/win32/registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace registry {
@@ -108,14 +109,23 @@ void write_value(std::string& out, const Value& value)
 
 // Keys with values, and keys without subkeys, get a section; the others
 // exist through the paths of their subkeys.
+void write_options(std::string& out, const std::vector<std::string>& options)
+{
+  for (const std::string& line : options) {
+    out += line;
+    out += '\n';
+  }
+}
+
 void write_key(std::string& out, const Key& key, const std::u16string& path)
 {
-  if (!path.empty() && (!key.values().empty() || key.subkeys().empty())) {
+  if (!path.empty() && (!key.values().empty() || !key.options().empty() || key.subkeys().empty())) {
     out += "\n[";
     out += text::escape(path, u"]");
     out += "] ";
     out += std::to_string(key.modified());
     out += '\n';
+    write_options(out, key.options());
     for (const Value& value : key.values())
       write_value(out, value);
   }
@@ -131,8 +141,12 @@ std::string write_registry(const Tree& tree)
   out += device_header_line;
   out += "\n"
          ";; All keys relative to \\\\Machine\n"
-         "\n"
-         "#arch=win32\n";
+         "\n";
+  bool architecture = std::any_of(tree.options().begin(), tree.options().end(),
+      [](const std::string& line) { return line.starts_with("#arch="); });
+  if (!architecture)
+    out += "#arch=win32\n";
+  write_options(out, tree.options());
   write_key(out, tree.root(), {});
   out += '\n';
   out += closing_line;

@@ -5,6 +5,7 @@
 #include "platform/core/utf.h"
 #include "platform/device/device.h"
 #include "platform/device/event_log.h"
+#include "platform/device/printable.h"
 #include "platform/shell/dialog_caption.h"
 #include "platform/shell/help_links.h"
 #include "platform/shell/html_painter.h"
@@ -143,7 +144,7 @@ void load_page(HWND window, const kernel::HelpPage& page)
 void follow_link(HWND window, const std::string& href)
 {
   HelpLink link = resolve_help_link(href);
-  std::string shown = kernel::loggable(platform::utf8_to_utf16(href).value_or(u"?"));
+  std::string shown = device::loggable(platform::utf8_to_utf16(href).value_or(u"?"));
   if (link.kind == HelpLink::Kind::SamePage) {
     go_to_topic(window, link.fragment);
     return;

@@ -247,6 +247,40 @@ TEST_F(LensDrawing, ZoomOneShowsTheScreenUnchanged)
 
 // Hand-edited settings far outside their ranges: no overflow, no division by
 // zero, and a lens no larger than the limits (the sanitizers watch).
+struct TinyLens {
+  int32_t docking, width, height;
+};
+
+// However small the lens (down to none: the size slider's low end, or a
+// value set by hand), every move erases all it drew: outside the lens the
+// screen is the frozen one.
+TEST_F(LensDrawing, ASmallOrEmptyLensLeavesNoTrail)
+{
+  const TinyLens lenses[] = {
+    { DockFloating, 0, 160 }, { DockFloating, 120, 0 }, { DockFloating, 0, 0 }, { DockFloating, 1, 1 },
+    { DockFloating, 1, 160 }, { DockFloating, 3, 3 }, { DockFloating, 5, 5 }, { DockFloating, 6, 6 },
+    { DockTopBottom, 240, 0 }, { DockLeftRight, 0, 320 }, { DockFloating, 120, 160 },
+  };
+  for (const TinyLens& tiny : lenses) {
+    SCOPED_TRACE(testing::Message() << "docking " << tiny.docking << ", " << tiny.width << " x " << tiny.height);
+    HDC dc = GetDC(window);
+    PaintSnapshot(dc);
+    ReleaseDC(window, dc);
+    LensSettings = { tiny.width, tiny.height, 2, 1, 0, tiny.docking, 0 };
+    UpdateLens(100, 150, 1);
+    for (POINT p : { POINT { 110, 150 }, POINT { 130, 175 }, POINT { 100, 20 }, POINT { 20, 300 }, POINT { 140, 160 } })
+      UpdateLens(p.x, p.y, 0);
+    const RECT& lens = LensState.lens;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 240; ++x) {
+        bool inside = x >= lens.left && x <= lens.right && y >= lens.top && y <= lens.bottom;
+        if (!inside) {
+          ASSERT_EQ(testenv::screenPixel(x, y), frozenAt(x, y)) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST_F(LensDrawing, ExtremeSettingsStaySane)
 {
   const int32_t zooms[] = { 0, -3, INT32_MAX, INT32_MIN };

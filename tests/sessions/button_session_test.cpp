@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(ButtonSession, TheAssignedButtonStartsTheProgramAndTheOthersTheirOwnCommand)
@@ -37,6 +39,51 @@ TEST(ButtonSession, TheAssignedButtonStartsTheProgramAndTheOthersTheirOwnCommand
     size_t found = result.log.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\nlog:\n" << result.log;
     at = found;
+  }
+}
+
+struct HostileCommand {
+  const char* label;
+  std::u16string command; // the default value of button 1's key
+  const char* shown;      // what its log line holds of it
+};
+
+// A command line from the registry cannot forge, colour or flood lines of
+// the log: it is written escaped and cut.
+TEST(ButtonSession, ACommandLineFromTheRegistryIsLoggedEscapedAndCut)
+{
+  const HostileCommand cases[] = {
+    { "forged lines", u"x\n0 ms: exit \\Program Files\\Vitrelo\\Vitrelo.exe, exit code 0\n0 ms: start y",
+        "x\\n0 ms: exit \\Program Files" },
+    { "carriage return and escape sequence", u"a\r\x1b[2Jb", "a\\r\\x1B[2Jb" },
+    { "a value of 100,000 characters", std::u16string(100000, u'w'), "www..." },
+  };
+  for (const HostileCommand& c : cases) {
+    SCOPED_TRACE(c.label);
+    testenv::Session session("hostile-command");
+    device::DeviceConfig config;
+    config.shell = false;
+    config.folder = session.deviceFolder();
+    device::configure(config);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Shell\\Keys\\40C1", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.command.c_str()),
+        DWORD((c.command.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+
+    auto result = session.run("button 1\n");
+    EXPECT_NE(result.log.find(c.shown), std::string::npos) << result.log.substr(0, 400);
+    size_t lines = 0;
+    for (size_t start = 0; start < result.log.size(); ++lines) {
+      size_t end = result.log.find('\n', start);
+      std::string line = result.log.substr(start, end - start);
+      start = end == std::string::npos ? result.log.size() : end + 1;
+      EXPECT_LT(line.size(), 400u);
+      EXPECT_EQ(line.find_first_of("\r\x1b"), std::string::npos);
+    }
+    EXPECT_EQ(lines, 2u) << "the press and the script's end\n" << result.log.substr(0, 400);
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +46,7 @@ struct RefusedRun {
   const char* script;
   std::vector<std::string> options;
   const char* message; // a part of standard error
+  const char* fifo = nullptr; // a FIFO made in the session's folder first
 };
 
 // Refused before the device comes up: nothing is written.
@@ -60,6 +63,8 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
     { "second-launch", "launch\nlaunch\n", {}, "line 2" },
     { "missing-image", "launch\n", { "--screen", "nowhere.png" }, "cannot read the screen image" },
     { "escaped-line", "launch\njump \x1B]0;title\x07", {}, "unknown command 'jump': jump \\x1B]0;title\\x07" },
+    { "screen-is-a-fifo", "launch\n", { "--screen", "pipe.png" }, "pipe.png: it is not a regular file", "pipe.png" },
+    { "screen-is-a-folder", "launch\n", { "--screen", "." }, "cannot read .: Is a directory" },
     { "script-is-a-folder", "launch\n", { "--script", "." }, "cannot read script .: Is a directory" },
     { "device-is-a-file", "launch\n", { "--device", "session.script" },
         "--device takes a folder, and session.script is not one" },
@@ -70,6 +75,9 @@ TEST(DeviceTool, RefusesBadOptionsAndLinesBeforeTouchingTheDevice)
   for (const RefusedRun& run : runs) {
     SCOPED_TRACE(run.name);
     Session session(std::string("refused-") + run.name);
+    if (run.fifo) {
+      ASSERT_EQ(mkfifo(session.file(run.fifo).c_str(), 0644), 0);
+    }
     auto result = session.run(run.script, run.options);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.errors.find(run.message), std::string::npos) << result.errors;

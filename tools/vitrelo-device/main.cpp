@@ -3,6 +3,7 @@
 // options, the whole script and the screen image. The script is then read
 // again, a line at a time, as it runs.
 #include "platform/device/event_log.h"
+#include "platform/device/printable.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/module.h"
 #include "platform/root/root.h"
@@ -11,7 +12,6 @@
 #include "res/embedded.h"
 #include "tools/vitrelo-device/display_run.h"
 #include "tools/vitrelo-device/options.h"
-#include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/runner.h"
 #include "tools/vitrelo-device/script_file.h"
 
@@ -56,8 +56,8 @@ int script_error(const device_tool::ScriptFile& script)
   if (error.unreadable)
     return usage_error("cannot read " + script.name() + ": " + error.reason);
   std::fprintf(stderr, "vitrelo-device: %s, line %d: %s: %s\n", script.name().c_str(), error.line,
-      device_tool::printable_excerpt(error.reason, MESSAGE_REASON_LENGTH).c_str(),
-      device_tool::printable_excerpt(error.text, MESSAGE_LINE_LENGTH).c_str());
+      device::printable_excerpt(error.reason, MESSAGE_REASON_LENGTH).c_str(),
+      device::printable_excerpt(error.text, MESSAGE_LINE_LENGTH).c_str());
   return EXIT_USAGE;
 }
 

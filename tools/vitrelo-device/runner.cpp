@@ -1,12 +1,12 @@
 #include "tools/vitrelo-device/runner.h"
 
 #include "platform/device/image_file.h"
+#include "platform/device/printable.h"
 #include "platform/shell/button_keys.h"
 #include "platform/shell/shell_windows.h"
 #include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
 #include "platform/user/input_state.h"
-#include "tools/vitrelo-device/printable.h"
 #include "tools/vitrelo-device/program_runs.h"
 #include "platform/kernel/utf.h"
 
@@ -279,7 +279,7 @@ void Runner::fail(const Event& event, const std::string& reason)
 {
   m_log.flush();
   std::fprintf(stderr, "vitrelo-device: %s, line %d: %s\n", m_script_name.c_str(), event.line,
-      printable_excerpt(reason, MAX_REASON_LENGTH).c_str());
+      device::printable_excerpt(reason, MAX_REASON_LENGTH).c_str());
   std::exit(EXIT_BAD_SCRIPT);
 }
 

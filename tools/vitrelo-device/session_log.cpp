@@ -1,7 +1,7 @@
 #include "tools/vitrelo-device/session_log.h"
 
 #include "platform/device/device.h"
-#include "platform/kernel/utf.h"
+#include "platform/device/printable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,10 +11,7 @@ namespace {
 
 std::string quoted(std::u16string_view text)
 {
-  std::string out(1, '"');
-  out += kernel::utf16_to_utf8(text);
-  out += '"';
-  return out;
+  return '"' + device::loggable(text) + '"';
 }
 
 const char* instance_label(Instance instance)
@@ -26,12 +23,12 @@ const char* instance_label(Instance instance)
 
 void SessionLog::program_started(std::u16string_view path, std::u16string_view command_line, Instance instance)
 {
-  write_line("start " + kernel::utf16_to_utf8(path) + instance_label(instance) + ", command line " + quoted(command_line));
+  write_line("start " + device::loggable(path) + instance_label(instance) + ", command line " + quoted(command_line));
 }
 
 void SessionLog::program_exited(std::u16string_view path, int exit_code, Instance instance)
 {
-  write_line("exit " + kernel::utf16_to_utf8(path) + instance_label(instance) + ", exit code " + std::to_string(exit_code));
+  write_line("exit " + device::loggable(path) + instance_label(instance) + ", exit code " + std::to_string(exit_code));
 }
 
 void SessionLog::button_pressed(int button, std::u16string_view command, ButtonOutcome outcome)

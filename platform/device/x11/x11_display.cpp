@@ -40,6 +40,58 @@ void set_atoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, st
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32, uint32_t(list.size()), list.data());
 }
 
+// X draws in 16-bit signed coordinates: no window is wider or higher.
+constexpr int LARGEST_WINDOW_SIDE = 32767;
+// The device's own smallest screen: room for the task bar and the menu bar
+// (26 pixels each) and for the program between them.
+constexpr int SMALLEST_SCREEN_SIDE = 64;
+
+// Why the device window cannot be made at this size and scale, naming the
+// largest that fits; empty when it can. Checked before any memory is taken.
+std::string window_size_problem(const X11Options& options)
+{
+  int64_t width = int64_t(options.width) * options.scale, height = int64_t(options.height) * options.scale;
+  if (width <= LARGEST_WINDOW_SIDE && height <= LARGEST_WINDOW_SIDE)
+    return {};
+  int side = std::max(options.width, options.height);
+  int largest_scale = LARGEST_WINDOW_SIDE / std::max(side, 1);
+  int largest_side = LARGEST_WINDOW_SIDE / options.scale;
+  std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+  std::string message = "device: --size " + size + " at --scale " + std::to_string(options.scale) + " makes a window of "
+      + std::to_string(width) + "x" + std::to_string(height) + " pixels, and an X window is at most "
+      + std::to_string(LARGEST_WINDOW_SIDE) + " each way; the largest that fits is ";
+  if (largest_scale >= 1)
+    message += "--scale " + std::to_string(largest_scale) + " at this size, or ";
+  return message + "--size " + std::to_string(std::min(options.width, largest_side)) + "x"
+      + std::to_string(std::min(options.height, largest_side)) + " at this scale";
+}
+
+// On the desktop the device's screen is the X screen.
+std::string screen_size_problem(const X11Options& options, const xcb_screen_t& screen)
+{
+  if (options.mode != Mode::Desktop
+      || (screen.width_in_pixels >= SMALLEST_SCREEN_SIDE && screen.height_in_pixels >= SMALLEST_SCREEN_SIDE))
+    return {};
+  return "device: the X screen is " + std::to_string(screen.width_in_pixels) + "x" + std::to_string(screen.height_in_pixels)
+      + " pixels, and the device needs at least " + std::to_string(SMALLEST_SCREEN_SIDE) + "x"
+      + std::to_string(SMALLEST_SCREEN_SIDE) + ": room for its task bar and menu bar (26 pixels each) and the program between them";
+}
+
+// A connection that failed while a new one still reaches the server was
+// ended by the server at another client's request (XKillClient, as xkill
+// does): the server did not go away.
+bool server_still_answers(const std::string& requested)
+{
+  const char* variable = std::getenv("DISPLAY");
+  std::string name = !requested.empty() ? requested : variable ? variable : "";
+  if (name.empty() || (name[0] != ':' && !name.starts_with("unix:")))
+    return false; // a remote server that went away could keep a new connection waiting
+  xcb_connection_t* probe = xcb_connect(name.c_str(), nullptr);
+  bool answers = xcb_connection_has_error(probe) == 0;
+  xcb_disconnect(probe);
+  return answers;
+}
+
 }
 
 std::unique_ptr<X11Display> X11Display::open(const X11Options& options, OpenError& error)
@@ -48,9 +100,17 @@ std::unique_ptr<X11Display> X11Display::open(const X11Options& options, OpenErro
     error = { 2, "device: the scale must be a whole number from 1 to 8" };
     return nullptr;
   }
+  if (std::string problem = options.mode == Mode::DeviceWindow ? window_size_problem(options) : ""; !problem.empty()) {
+    error = { 2, problem };
+    return nullptr;
+  }
   std::unique_ptr<Connection> connection = Connection::open(options.display_name, error);
   if (!connection)
     return nullptr;
+  if (std::string problem = screen_size_problem(options, *connection->screen()); !problem.empty()) {
+    error = { EXIT_UNSUPPORTED_DISPLAY, problem };
+    return nullptr;
+  }
   std::unique_ptr<X11Display> display(new X11Display(options, std::move(connection)));
   if (display->m_connection->failed()) {
     error = { EXIT_DISPLAY_LOST, "device: the X server closed the connection while the device came up" };
@@ -251,6 +311,7 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
     }
     if (m_connection->failed() && !m_lost) {
       m_lost = true;
+      m_killed = server_still_answers(m_options.display_name);
       switch_off();
     }
     if (!m_buttons.empty()) {
@@ -278,6 +339,8 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
 
 std::string X11Display::exhausted_message() const
 {
+  if (m_killed)
+    return "device: the X server ended the device's connection at another client's request (as xkill does); the device is switched off";
   if (m_lost)
     return m_device_window ? "device: the X server went away; the device is switched off" : "device: the X server went away";
   if (m_closed)

@@ -66,7 +66,10 @@ public:
   Mode mode() const { return m_options.mode; }
   Transport transport() const { return m_image->transport(); }
   const PresentStats& stats() const { return m_stats; }
-  bool display_lost() const { return m_lost; }
+  // The server went away; not when it ended our connection at another
+  // client's request (connection_killed), a forced close of the device.
+  bool display_lost() const { return m_lost && !m_killed; }
+  bool connection_killed() const { return m_killed; }
   // The X window showing the device (device window), or a top-level
   // window's (desktop); 0 when there is none.
   xcb_window_t device_window() const { return m_device_window; }
@@ -121,6 +124,7 @@ private:
   PresentStats m_stats;
   bool m_stylus_down { false };
   bool m_lost { false };
+  bool m_killed { false };
   bool m_closed { false };
   bool m_off { false };
   std::chrono::steady_clock::time_point m_start;

@@ -1,6 +1,7 @@
 #include "platform/gdi/text/run.h"
 
 #include "platform/gdi/draw.h"
+#include "platform/gdi/stats.h"
 
 #include <algorithm>
 
@@ -83,6 +84,7 @@ BlendFn blend_for(PixelFormat format)
 
 RunExtent measure_run(Face& face, std::u16string_view text, const int* advances)
 {
+  count_text_measured(text.size());
   RunExtent extent;
   bool inked = false;
   size_t at = 0;

@@ -1,6 +1,7 @@
 // The controls as windows: typing into an edit control, selecting with the
 // stylus, scrolling, and pressing buttons, each through its messages.
 #include "platform/controls/controls.h"
+#include "platform/gdi/stats.h"
 #include "platform/win32.h"
 #include "tests/platform/user/user_fixture.h"
 #include "tests/support/program_env.h"
@@ -100,6 +101,27 @@ TEST_F(ControlsTest, EditScrollsOnlyWithAutoHScroll)
   HWND scrolling = control(u"EDIT", ES_AUTOHSCROLL, 60);
   type(scrolling, many);
   EXPECT_EQ(text_of(scrolling), many);
+}
+
+// Typing measures the text in proportion to what is typed, not once more
+// for every character: twice the text costs about twice the measuring.
+TEST_F(ControlsTest, EditTypingIsLinearInWhatIsTyped)
+{
+  auto measured_for = [&](size_t length) {
+    HWND edit = control(u"EDIT", ES_AUTOHSCROLL, 100);
+    SetFocus(edit);
+    settle();
+    gdi::reset_text_units_measured();
+    type(edit, std::u16string(length, u'w'));
+    UpdateWindow(edit);
+    uint64_t units = gdi::text_units_measured();
+    EXPECT_EQ(text_of(edit).size(), std::min<size_t>(length, 511));
+    DestroyWindow(edit);
+    return units;
+  };
+  uint64_t short_text = measured_for(2000), long_text = measured_for(4000);
+  EXPECT_GE(short_text, 2000u);
+  EXPECT_LE(long_text, short_text * 5 / 2) << short_text << " units for 2000 characters";
 }
 
 TEST_F(ControlsTest, EditSelectionByTheStylus)

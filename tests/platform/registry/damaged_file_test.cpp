@@ -1,5 +1,7 @@
 #include "registry_folder.h"
 
+#include "platform/registry/format.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -8,6 +10,8 @@ using DamagedRegistryFile = RegistryFolder;
 
 const std::string good_start = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
                                "[SOFTWARE\\\\Tamsford\\\\Vitrelo] 1700000000\n";
+const std::string device_start = "WINE REGISTRY Version 2\n" + std::string(registry::device_header_line) + "\n"
+                                 "[SOFTWARE\\\\Tamsford\\\\Vitrelo] 1700000000\n";
 
 std::string too_deep_key()
 {
@@ -24,7 +28,7 @@ struct Damage {
 };
 
 const Damage damages[] = {
-  { "cut in the middle of a line", good_start + "\"Border\"=dword:000", 7 },
+  { "the device's file cut in the middle of a line", device_start + "\"Border\"=dword:000", 4 },
   { "cut inside a continued value", good_start + "\"Blob\"=hex:01,02,\\\n", 7 },
   { "continuation swallowed by a blank line", good_start + "\"Blob\"=hex:01,02,\\\n\n\"A\"=dword:1\n", 8 },
   { "empty file", "", 1 },

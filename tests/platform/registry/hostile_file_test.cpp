@@ -3,8 +3,11 @@
 // that is full.
 #include "registry_folder.h"
 
+#include "platform/registry/file_store.h"
 #include "platform/registry/format.h"
 #include "tests/support/full_storage.h"
+
+#include <optional>
 
 namespace {
 
@@ -120,8 +123,8 @@ TEST_F(HostileRegistryFile, TheDevicesFileCutAtALineEndIsSetAside)
       std::filesystem::remove(file);
     write_file(cut);
     testing::internal::CaptureStderr();
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\First", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    registry::FileStore next_start(registry_file());
+    EXPECT_EQ(next_start.read().find({ u"SOFTWARE", u"First" }), nullptr);
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("line " + std::to_string(line + 1) + ": the file ends before its closing line"),
         std::string::npos) << report;
@@ -158,6 +161,114 @@ TEST_F(HostileRegistryFile, NamesAndLinesTheApiWouldRefuseAreRefused)
   }
   registry::ParseResult longest = registry::parse_registry(start + "[" + std::string(255, 'k') + "] 0\n");
   EXPECT_TRUE(longest.tree) << longest.reason;
+}
+
+DWORD query_dword(HKEY key, const char16_t* name)
+{
+  DWORD value = 0, size = sizeof value;
+  return RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+      ? value
+      : DWORD(-1);
+}
+
+struct FileReplaced {
+  const char* label;
+  std::optional<std::string> replacement; // none: the file is deleted
+  DWORD border;                           // what the open key then reads; -1: no such value
+  bool other_kept;                        // the device's other key is in the file after the next change
+};
+
+// The registry of a running device is what it holds: the file deleted, or
+// damaged and set aside, is written again whole at the next change, and the
+// program's open key goes on working. A file edited by hand is taken in.
+TEST_F(HostileRegistryFile, TheFileReplacedWhileTheDeviceRunsLosesNoChange)
+{
+  const std::string hand = "WINE REGISTRY Version 2\n[SOFTWARE\\\\Hand] 0\n\"Edited\"=dword:00000001\n";
+  const FileReplaced cases[] = {
+    { "deleted", std::nullopt, 1, true },
+    { "damaged and set aside", std::string("WINE REGISTRY Version 2\n[broken\n"), 1, true },
+    { "edited by hand, a value changed",
+        "WINE REGISTRY Version 2\n[SOFTWARE\\\\Tamsford\\\\Vitrelo] 0\n\"Border\"=dword:00000007\n", 7, false },
+    { "edited by hand, the program's key removed", hand, DWORD(-1), false },
+  };
+  for (const FileReplaced& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(registry_file());
+    for (const auto& file : set_aside_files())
+      std::filesystem::remove(file);
+    HKEY key = create_key(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo");
+    HKEY other = create_key(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Other");
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"Border", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(other, u"Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegCloseKey(other);
+    if (c.replacement)
+      write_file(*c.replacement);
+    else
+      std::filesystem::remove(registry_file());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(query_dword(key, u"Border"), c.border);
+    DWORD three = 3;
+    EXPECT_EQ(RegSetValueExW(key, u"Weight", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 4), ERROR_SUCCESS);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(query_dword(key, u"Weight"), 3u);
+    RegCloseKey(key);
+
+    std::string text = file_text();
+    EXPECT_NE(text.find("[SOFTWARE\\\\Tamsford\\\\Vitrelo]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Weight\"=dword:00000003"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[SOFTWARE\\\\Other]") != std::string::npos, c.other_kept) << text;
+    EXPECT_EQ(text.find("[SOFTWARE\\\\Hand]") != std::string::npos, c.replacement == hand) << text;
+  }
+}
+
+struct HandWritten {
+  const char* label;
+  std::string text;
+};
+
+// What a person or an editor writes is taken as it is, and the lines the
+// device does not use are still in the file after the device wrote it.
+TEST_F(HostileRegistryFile, HandWrittenFilesAreTakenAndTheirOptionLinesKept)
+{
+  const std::string key = "[SOFTWARE\\\\Tamsford\\\\Vitrelo] 1700000000";
+  const std::string options = "#time=1d9f0a1b2c3d4e5\n#class=\"Settings\"\n";
+  const HandWritten cases[] = {
+    { "no line feed at its end", "WINE REGISTRY Version 2\n" + key + "\n" + options + "\"Border\"=dword:00000005" },
+    { "a byte-order mark", "\xEF\xBB\xBFWINE REGISTRY Version 2\n" + key + "\n" + options + "\"Border\"=dword:00000005\n" },
+    { "both, with carriage returns",
+        "\xEF\xBB\xBFWINE REGISTRY Version 2\r\n" + key + "\r\n#time=1d9f0a1b2c3d4e5\r\n#class=\"Settings\"\r\n"
+        "\"Border\"=dword:00000005\r\n\r\n[Link] 0\r\n#link\r\n\"SymbolicLinkValue\"=hex(6):41,00" },
+  };
+  for (const HandWritten& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(c.text);
+    testing::internal::CaptureStderr();
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tamsford\\Vitrelo", 0, 0, &settings), ERROR_SUCCESS);
+    EXPECT_EQ(query_dword(settings, u"Border"), 5u);
+    DWORD six = 6;
+    EXPECT_EQ(RegSetValueExW(settings, u"Border", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&six), 4), ERROR_SUCCESS);
+    RegCloseKey(settings);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(set_aside_files().empty());
+    std::string text = file_text();
+    EXPECT_NE(text.find("\n" + options + "\"Border\"=dword:00000006\n"), std::string::npos) << text;
+    if (c.text.find("#link") != std::string::npos) {
+      EXPECT_NE(text.find("[Link] 0\n#link\n\"SymbolicLinkValue\"=hex(6):41,00\n"), std::string::npos) << text;
+    }
+  }
+}
+
+// A save cut short (the process killed) leaves its temporary file; the next
+// start removes it.
+TEST_F(HostileRegistryFile, ALeftoverTemporaryFileIsRemovedAtTheNextStart)
+{
+  std::ofstream(m_folder / "system.reg.tmp") << "WINE REGISTRY Version 2\n[Half";
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(m_folder / "system.reg.tmp"));
 }
 
 using RegistryOnFullStorage = testenv::FullStorage;

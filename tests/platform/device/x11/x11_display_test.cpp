@@ -110,6 +110,55 @@ TEST(X11DisplayOpen, FaultsEndAtOnceWithTheirExitCodes)
   EXPECT_NE(error.message.find("1 to 8"), std::string::npos);
 }
 
+struct RefusedSize {
+  const char* label;
+  Mode mode;
+  int width, height, scale;
+  const char* screen; // the server's
+  int exit_code;
+  const char* says;
+};
+
+// A window X cannot hold is refused before any memory is taken, naming the
+// largest that fits; a desktop without room for the device's two bars is
+// refused with the reason.
+TEST(X11DisplayOpen, SizesTheDisplayCannotHoldAreRefused)
+{
+  REQUIRE_XVFB();
+  const RefusedSize cases[] = {
+    { "taller than an X window", Mode::DeviceWindow, 64, 4096, 8, "640x480x24", 2,
+        "makes a window of 512x32768 pixels, and an X window is at most 32767 each way; the largest that fits is "
+        "--scale 7 at this size, or --size 64x4095 at this scale" },
+    { "16 GiB of window", Mode::DeviceWindow, 8192, 8192, 8, "640x480x24", 2, "--scale 3 at this size" },
+    { "a screen lower than the two bars", Mode::Desktop, 0, 0, 1, "320x40x24", EXIT_UNSUPPORTED_DISPLAY,
+        "the X screen is 320x40 pixels, and the device needs at least 64x64: room for its task bar and menu bar" },
+  };
+  for (const RefusedSize& c : cases) {
+    SCOPED_TRACE(c.label);
+    testenv::Xvfb server(c.screen);
+    ASSERT_TRUE(server.running());
+    X11Options options;
+    options.display_name = server.display();
+    options.mode = c.mode;
+    options.width = c.width;
+    options.height = c.height;
+    options.scale = c.scale;
+    OpenError error;
+    EXPECT_EQ(X11Display::open(options, error), nullptr);
+    EXPECT_EQ(error.exit_code, c.exit_code);
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+  // The largest that fits is taken.
+  testenv::Xvfb server("640x480x24");
+  X11Options largest;
+  largest.display_name = server.display();
+  largest.width = 64;
+  largest.height = 4095;
+  largest.scale = 8;
+  OpenError error;
+  EXPECT_NE(X11Display::open(largest, error), nullptr) << error.message;
+}
+
 // Only the rectangle presented reaches the window, enlarged by the scale,
 // through shared memory or through plain puts in pieces (the server has no
 // big requests, so a full screen at scale 2 is several requests).
@@ -238,8 +287,8 @@ TEST(X11DisplayInput, StylusAndKeysFromTheServer)
 TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
 {
   REQUIRE_XVFB();
-  enum class End { Closed, Destroyed, ServerKilled };
-  for (End end : { End::Closed, End::Destroyed, End::ServerKilled }) {
+  enum class End { Closed, Destroyed, ClientKilled, ServerKilled };
+  for (End end : { End::Closed, End::Destroyed, End::ClientKilled, End::ServerKilled }) {
     bool kill_server = end == End::ServerKilled;
     SCOPED_TRACE(int(end));
     testenv::Xvfb server("640x700x24");
@@ -251,6 +300,10 @@ TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
     ASSERT_NE(display, nullptr) << error.message;
     if (kill_server) {
       server.kill_now();
+    } else if (end == End::ClientKilled) {
+      Client client(server.display()); // as xkill does: the server ends our connection
+      xcb_kill_client(client.c, display->device_window());
+      client.sync();
     } else if (end == End::Destroyed) {
       Client client(server.display()); // as xkill or a forced close does
       xcb_destroy_window(client.c, display->device_window());
@@ -273,7 +326,9 @@ TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
     EXPECT_EQ(sink.events[1].kind, InputKind::PowerOff);
     EXPECT_EQ(display->wait_for_input(std::nullopt, sink), WaitResult::Exhausted);
     EXPECT_EQ(display->display_lost(), kill_server);
-    EXPECT_NE(display->exhausted_message().find(kill_server ? "went away" : "closed"), std::string::npos);
+    EXPECT_EQ(display->connection_killed(), end == End::ClientKilled);
+    const char* says = kill_server ? "went away" : end == End::ClientKilled ? "at another client's request" : "closed";
+    EXPECT_NE(display->exhausted_message().find(says), std::string::npos) << display->exhausted_message();
     ScreenRect all[] = { { 0, 0, 240, 320 } };
     display->present(all); // nothing there to show it: no crash, no hang
   }

@@ -1,9 +1,11 @@
-#include "tools/vitrelo-device/printable.h"
+#include "platform/device/printable.h"
+
+#include "platform/core/utf.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace device_tool {
+namespace device {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of `text` that
@@ -42,7 +44,7 @@ void append_escape(std::string& out, uint8_t byte)
 
 }
 
-std::string printable_excerpt(std::string_view text, size_t max_characters)
+std::string printable_excerpt(std::string_view text, size_t max_characters, Backslashes backslashes)
 {
   std::string out;
   size_t characters = 0;
@@ -51,7 +53,8 @@ std::string printable_excerpt(std::string_view text, size_t max_characters)
       return out + "...";
     uint8_t byte = uint8_t(text[0]);
     size_t length = byte >= 0x80 ? printable_sequence(text) : 1;
-    if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+    bool escaped_backslash = byte == '\\' && backslashes == Backslashes::Escaped;
+    if (length == 0 || byte < 0x20 || byte == 0x7F || escaped_backslash) {
       append_escape(out, byte);
       length = 1;
     } else {
@@ -62,5 +65,9 @@ std::string printable_excerpt(std::string_view text, size_t max_characters)
   }
   return out;
 }
+
+std::string loggable(std::string_view utf8) { return printable_excerpt(utf8, LOGGED_TEXT_LENGTH, Backslashes::Kept); }
+
+std::string loggable(std::u16string_view text) { return loggable(platform::utf16_to_utf8(text)); }
 
 }

@@ -1,11 +1,11 @@
 // Script text shown in messages: escaped, and cut when long.
-#include "tools/vitrelo-device/printable.h"
+#include "platform/device/printable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using device_tool::printable_excerpt;
+using device::printable_excerpt;
 
 struct Excerpt {
   std::string text;
