@@ -64,8 +64,8 @@ int run_on_display(const Options& options, HINSTANCE program, SessionLog& log)
     return shown.lost_exit_code;
   }
   // Killed from outside (xkill): closed by force, as when its window is closed.
-  if (shown.connection_killed())
-    std::fprintf(stderr, "%s\n", shown.exhausted_message().c_str());
+  if (shown.killed())
+    std::fprintf(stderr, "%s\n", shown.lost_message().c_str());
   return 0;
 }
 

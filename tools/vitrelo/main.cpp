@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     return desktop.lost_exit_code;
   }
   // Killed from outside (xkill): closed by force, as when its window is closed.
-  if (desktop.connection_killed())
-    std::fprintf(stderr, "%s\n", desktop.exhausted_message().c_str());
+  if (desktop.killed())
+    std::fprintf(stderr, "%s\n", desktop.lost_message().c_str());
   return exit_code;
 }

@@ -28,6 +28,10 @@ LiveDisplay wrap(std::unique_ptr<Concrete> display)
   live.set_button_handler = [shown](std::function<void(int)> handler) { shown->set_button_handler(std::move(handler)); };
   live.lost = [shown] { return shown->display_lost(); };
   live.lost_message = [shown] { return shown->exhausted_message(); };
+  if constexpr (requires { shown->connection_killed(); })
+    live.killed = [shown] { return shown->connection_killed(); };
+  else
+    live.killed = [] { return false; };
   live.display = std::move(display);
   return live;
 }
@@ -43,7 +47,7 @@ LiveDisplay open_wayland(const LiveOptions& options)
   wayland::OpenError error;
   std::unique_ptr<wayland::WaylandDisplay> display = wayland::WaylandDisplay::open(wayland, error);
   if (!display)
-    return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6 };
+    return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6, {} };
   return wrap(std::move(display));
 }
 
@@ -58,7 +62,7 @@ LiveDisplay open_x11(const LiveOptions& options)
   x11::OpenError error;
   std::unique_ptr<x11::X11Display> display = x11::X11Display::open(x11, error);
   if (!display)
-    return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6 };
+    return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6, {} };
   return wrap(std::move(display));
 }
 

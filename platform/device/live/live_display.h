@@ -36,6 +36,9 @@ struct LiveDisplay {
   std::function<bool()> lost;
   std::function<std::string()> lost_message;
   int lost_exit_code { 6 };
+  // Whether the display ended the device's connection at another client's
+  // request (xkill): the device was closed by force, as when its window is.
+  std::function<bool()> killed;
 };
 
 // Whether any live display is there to choose: an answering compositor at
