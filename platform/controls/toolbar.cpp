@@ -164,21 +164,20 @@ void open_drop_down(HWND window, Toolbar& bar, int index)
   }
 }
 
-void on_stylus_down(HWND window, Toolbar& bar, POINT point)
+// The stylus presses the button it goes down on (a drop-down button opens
+// its menu instead); none when there is no enabled button there.
+bool pick_button(HWND window, Toolbar& bar, POINT point)
 {
   int index = button_at(window, bar, point);
   if (index < 0 || !(bar.buttons[size_t(index)].state & TBSTATE_ENABLED))
-    return;
+    return false;
   if (bar.buttons[size_t(index)].style & TBSTYLE_DROPDOWN) {
     open_drop_down(window, bar, index);
-    return;
+    return false;
   }
   bar.pressed = index;
   bar.held = false;
-  bar.push.stylus_down(window);
-  repaint(window);
-  if (size_t(index) < bar.tooltips.size() && bar.tooltips[size_t(index)])
-    SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  return true;
 }
 
 bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
@@ -186,31 +185,43 @@ bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
   return bar.pressed >= 0 && contains(button_rects(window, bar)[size_t(bar.pressed)], point);
 }
 
-void on_stylus_move(HWND window, Toolbar& bar, POINT point)
+// The tooltip and the command follow the press.
+void after_push(HWND window, Toolbar& bar, UINT message, POINT point, PushResult pushed, int command)
 {
-  if (bar.pressed < 0)
-    return;
-  bool inside = inside_pressed(window, bar, point);
-  if (bar.push.stylus_move(inside) == Change::Look)
-    repaint(window);
-  if (!inside)
+  if (message == WM_LBUTTONDOWN) {
+    if (size_t(bar.pressed) < bar.tooltips.size() && bar.tooltips[size_t(bar.pressed)])
+      SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  } else if (message == WM_MOUSEMOVE) {
+    if (!inside_pressed(window, bar, point))
+      hide_tooltip(bar);
+    else if (bar.held)
+      show_tooltip_of(window, bar);
+  } else if (message == WM_LBUTTONUP) {
+    bar.pressed = -1;
+    KillTimer(window, TOOLTIP_TIMER);
     hide_tooltip(bar);
-  else if (bar.held)
-    show_tooltip_of(window, bar);
+    repaint(window);
+    if (pushed == PushResult::Clicked)
+      send_command(window, command);
+  }
 }
 
-void on_stylus_up(HWND window, Toolbar& bar, POINT point)
+bool is_stylus(UINT message) { return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP; }
+
+// Presses go through the shared push logic, within the pressed button.
+bool on_push_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (bar.pressed < 0)
-    return;
-  int command = bar.buttons[size_t(bar.pressed)].command;
-  bool clicked = bar.push.stylus_up(window, inside_pressed(window, bar, point));
-  bar.pressed = -1;
-  KillTimer(window, TOOLTIP_TIMER);
-  hide_tooltip(bar);
-  repaint(window);
-  if (clicked)
-    send_command(window, command);
+  if (message == WM_LBUTTONDOWN && !pick_button(window, bar, point_of(lParam)))
+    return true;
+  if (is_stylus(message) && bar.pressed < 0)
+    return true;
+  int command = bar.pressed >= 0 ? bar.buttons[size_t(bar.pressed)].command : 0;
+  auto hits = [&](POINT point) { return inside_pressed(window, bar, point); };
+  PushResult pushed = handle_push(window, bar.push, message, wParam, lParam, { hits, false, false });
+  if (pushed == PushResult::NotTaken)
+    return false;
+  after_push(window, bar, message, point_of(lParam), pushed, command);
+  return true;
 }
 
 void on_timer(HWND window, Toolbar& bar)
@@ -331,21 +342,14 @@ LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPA
   Toolbar* bar = user::record_of<Toolbar>(window);
   if (!bar)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (on_push_message(window, *bar, message, wParam, lParam))
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *bar);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    on_stylus_down(window, *bar, point_of(lParam));
-    return 0;
-  case WM_MOUSEMOVE:
-    on_stylus_move(window, *bar, point_of(lParam));
-    return 0;
-  case WM_LBUTTONUP:
-    on_stylus_up(window, *bar, point_of(lParam));
-    return 0;
   case WM_TIMER:
     if (wParam == TOOLTIP_TIMER)
       on_timer(window, *bar);
