@@ -33,7 +33,7 @@ void paint(HWND window, const Button& button)
   DrawTextW(dc, text, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-LRESULT on_set_style(HWND window, WPARAM style, LPARAM redraw)
+LRESULT on_set_style(HWND window, DWORD style, bool redraw)
 {
   SetWindowLongW(window, GWL_STYLE, LONG((GetWindowLongW(window, GWL_STYLE) & ~0xFFFF) | (style & 0xFFFF)));
   if (redraw)
@@ -60,7 +60,7 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
   case WM_GETDLGCODE:
     return DLGC_BUTTON | (is_default(window) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
   case BM_SETSTYLE:
-    return on_set_style(window, wParam, lParam);
+    return on_set_style(window, DWORD(wParam), lParam != 0);
   case BM_CLICK:
     click(window);
     return 0;

@@ -107,7 +107,7 @@ void paint(HWND window, const CheckButton& button, const Kind& kind)
   }
 }
 
-void set_check(HWND window, CheckButton& button, WPARAM state)
+void set_check(HWND window, CheckButton& button, UINT state)
 {
   UINT check = state == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
   if (button.check == check)
@@ -166,7 +166,7 @@ LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message,
   case BM_GETCHECK:
     return button.check;
   case BM_SETCHECK:
-    set_check(window, button, wParam);
+    set_check(window, button, UINT(wParam));
     return 0;
   case BM_GETSTATE:
     return state_of(button);

@@ -1,5 +1,7 @@
 #include "platform/controls/push_tracker.h"
 
+#include "platform/user/message_decode.h"
+
 namespace controls {
 
 Change PushTracker::stylus_down(HWND window)
@@ -60,8 +62,6 @@ Change PushTracker::cancel(HWND window)
 
 namespace {
 
-POINT point_of(LPARAM position) { return { short(LOWORD(position)), short(HIWORD(position)) }; }
-
 void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
 PushResult repaint_on(HWND window, Change change)
@@ -112,7 +112,7 @@ PushResult on_press_interrupted(HWND, PushTracker&) { return PushResult::NotTake
 
 }
 
-bool stylus_inside(HWND window, LPARAM position) { return PushArea().contains(window, point_of(position)); }
+bool stylus_inside(HWND window, POINT point) { return PushArea().contains(window, point); }
 
 bool PushArea::contains(HWND window, POINT point) const
 {
@@ -128,11 +128,11 @@ PushResult handle_push(HWND window, PushTracker& push, UINT message, WPARAM wPar
 {
   switch (message) {
   case WM_LBUTTONDOWN:
-    return on_stylus_down(window, push, point_of(lParam), rules);
+    return on_stylus_down(window, push, user::point_of(lParam), rules);
   case WM_MOUSEMOVE:
-    return repaint_on(window, push.stylus_move(rules.area.contains(window, point_of(lParam))));
+    return repaint_on(window, push.stylus_move(rules.area.contains(window, user::point_of(lParam))));
   case WM_LBUTTONUP:
-    return on_stylus_up(window, push, point_of(lParam), rules);
+    return on_stylus_up(window, push, user::point_of(lParam), rules);
   case WM_KEYDOWN:
   case WM_KEYUP:
     if (!rules.by_space || wParam != VK_SPACE)

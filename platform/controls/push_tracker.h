@@ -38,9 +38,8 @@ private:
   bool m_focused { false };
 };
 
-// Whether a stylus position (the client coordinates of a stylus message)
-// lies on the window.
-bool stylus_inside(HWND window, LPARAM position);
+// Whether a point in client coordinates lies on the window.
+bool stylus_inside(HWND window, POINT point);
 
 // The part of a control that the stylus presses, asked with a point in
 // client coordinates; refers to a callable that outlives it.

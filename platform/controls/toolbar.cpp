@@ -9,6 +9,7 @@
 #include "platform/controls/toolbar.h"
 #include "platform/controls/toolbar_images.h"
 #include "platform/controls/tooltip.h"
+#include "platform/user/message_decode.h"
 
 #include <optional>
 #include <string>
@@ -72,7 +73,6 @@ std::vector<RECT> button_rects(HWND window, const Toolbar& bar)
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-POINT point_of(LPARAM position) { return { short(LOWORD(position)), short(HIWORD(position)) }; }
 
 int button_at(HWND window, const Toolbar& bar, POINT point)
 {
@@ -186,17 +186,17 @@ bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
 }
 
 // The tooltip and the command follow the press.
-void after_push(HWND window, Toolbar& bar, UINT message, POINT point, PushResult pushed, int command)
+void after_push(HWND window, Toolbar& bar, user::Stylus stylus, POINT point, PushResult pushed, int command)
 {
-  if (message == WM_LBUTTONDOWN) {
+  if (stylus == user::Stylus::Down) {
     if (size_t(bar.pressed) < bar.tooltips.size() && bar.tooltips[size_t(bar.pressed)])
       SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
-  } else if (message == WM_MOUSEMOVE) {
+  } else if (stylus == user::Stylus::Move) {
     if (!inside_pressed(window, bar, point))
       hide_tooltip(bar);
     else if (bar.held)
       show_tooltip_of(window, bar);
-  } else if (message == WM_LBUTTONUP) {
+  } else {
     bar.pressed = -1;
     KillTimer(window, TOOLTIP_TIMER);
     hide_tooltip(bar);
@@ -206,21 +206,22 @@ void after_push(HWND window, Toolbar& bar, UINT message, POINT point, PushResult
   }
 }
 
-bool is_stylus(UINT message) { return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP; }
-
 // Presses go through the shared push logic, within the pressed button.
 bool on_push_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_LBUTTONDOWN && !pick_button(window, bar, point_of(lParam)))
+  std::optional<user::Stylus> stylus = user::stylus_of(message);
+  POINT point = user::point_of(lParam);
+  if (stylus == user::Stylus::Down && !pick_button(window, bar, point))
     return true;
-  if (is_stylus(message) && bar.pressed < 0)
+  if (stylus && bar.pressed < 0)
     return true;
   int command = bar.pressed >= 0 ? bar.buttons[size_t(bar.pressed)].command : 0;
   auto hits = [&](POINT point) { return inside_pressed(window, bar, point); };
   PushResult pushed = handle_push(window, bar.push, message, wParam, lParam, { hits, false, false });
   if (pushed == PushResult::NotTaken)
     return false;
-  after_push(window, bar, message, point_of(lParam), pushed, command);
+  if (stylus)
+    after_push(window, bar, *stylus, point, pushed, command);
   return true;
 }
 
@@ -234,11 +235,11 @@ void on_timer(HWND window, Toolbar& bar)
     show_tooltip_of(window, bar);
 }
 
-LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* buttons)
+LRESULT add_buttons(HWND window, Toolbar& bar, size_t count, const TBBUTTON* buttons)
 {
   if (!buttons && count)
     return FALSE;
-  for (WPARAM i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TBBUTTON& from = buttons[i];
     Button button { from.iBitmap, from.idCommand, from.fsState, from.fsStyle, from.dwData, std::nullopt };
     // A small value would index the bar's string pool, which it has none of.
@@ -250,17 +251,17 @@ LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* but
   return TRUE;
 }
 
-LRESULT set_tooltips(Toolbar& bar, WPARAM count, const LPCWSTR* texts)
+LRESULT set_tooltips(Toolbar& bar, size_t count, const LPCWSTR* texts)
 {
   bar.tooltips.clear();
-  for (WPARAM i = 0; texts && i < count; ++i)
+  for (size_t i = 0; texts && i < count; ++i)
     bar.tooltips.push_back(texts[i] ? std::optional<std::u16string>(texts[i]) : std::nullopt);
   return TRUE;
 }
 
 // Appends `count` images of the bar's image size; returns the index of the
 // first, or -1 when the bitmap cannot be read or is too small for them.
-LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* added)
+LRESULT add_bitmap(HWND window, Toolbar& bar, uint64_t count, const TBADDBITMAP* added)
 {
   if (!added || count == 0)
     return -1;
@@ -283,7 +284,7 @@ LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* a
   return first;
 }
 
-LRESULT get_button(const Toolbar& bar, WPARAM index, TBBUTTON* out)
+LRESULT get_button(const Toolbar& bar, size_t index, TBBUTTON* out)
 {
   if (!out || index >= bar.buttons.size())
     return FALSE;
