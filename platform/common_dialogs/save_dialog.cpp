@@ -116,12 +116,9 @@ SaveDialog* save_of_list(HWND list)
 
 int row_height(HWND list)
 {
-  HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(reinterpret_cast<HFONT>(SendMessageW(GetParent(list), WM_GETFONT, 0, 0))));
+  controls::MeasuringContext measuring(list, reinterpret_cast<HFONT>(SendMessageW(GetParent(list), WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(list, dc);
+  GetTextMetricsW(measuring.dc(), &metrics);
   return metrics.tmHeight + 4;
 }
 
