@@ -5,15 +5,16 @@
 // their names, compared without regard to case. The open list follows the
 // stylus and closes on a choice or on a tap elsewhere; Up and Down move the
 // selection. A choice by the user sends CBN_SELCHANGE.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
 #include "platform/controls/shapes.h"
 #include "platform/device/device.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ struct Item {
   LPARAM data { 0 };
 };
 
-struct Combo {
+struct Combo : user::WindowRecord {
   HFONT font { nullptr };
   std::vector<Item> items;
   int selected { CB_ERR };
@@ -44,11 +45,14 @@ struct Combo {
   bool focused { false };
 };
 
-ControlStore<Combo>& combos()
-{
-  static ControlStore<Combo> store;
-  return store;
-}
+// The open list's record: the combo box it belongs to.
+struct ComboList : user::WindowRecord {
+  explicit ComboList(HWND owner)
+      : combo(owner)
+  {
+  }
+  HWND combo;
+};
 
 DWORD kind_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)) & 0x3; }
 bool has_edit(HWND window) { return kind_of(window) == CBS_DROPDOWN; }
@@ -57,12 +61,9 @@ void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
 int line_height(HFONT font)
 {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_or_system(font));
+  MeasuringContext screen(nullptr, font);
   TEXTMETRICW metrics {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  GetTextMetricsW(screen.dc(), &metrics);
   return metrics.tmHeight;
 }
 
@@ -139,11 +140,10 @@ void open_list(HWND window, Combo& combo, bool by_press)
   if (combo.list || !IsWindowEnabled(window))
     return;
   notify_parent(window, CBN_DROPDOWN);
-  combo.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window,
-      nullptr, nullptr, nullptr);
+  combo.list = user::create_window_with_record(std::make_unique<ComboList>(window), WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+      LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
   if (!combo.list)
     return;
-  SetWindowLongPtrW(combo.list, GWLP_USERDATA, LONG_PTR(window));
   combo.hot = combo.selected;
   combo.top = 0;
   keep_in_view(combo, combo.hot);
@@ -175,11 +175,11 @@ void choose(HWND window, Combo& combo, int index)
   notify_parent(window, CBN_SELCHANGE);
 }
 
-int row_at(const Combo& combo, HWND list, LPARAM point)
+int row_at(const Combo& combo, HWND list, POINT point)
 {
   if (!stylus_inside(list, point))
     return -1;
-  int row = combo.top + (short(HIWORD(point)) - 1) / item_height(combo);
+  int row = combo.top + (point.y - 1) / item_height(combo);
   return row >= 0 && size_t(row) < combo.items.size() ? row : -1;
 }
 
@@ -215,10 +215,12 @@ void set_hot(Combo& combo, int row)
 
 LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  HWND window = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
-  Combo* combo = combos().find(window);
+  const ComboList* owner = user::record_of<ComboList>(list);
+  HWND window = owner ? owner->combo : nullptr;
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo || combo->list != list)
     return DefWindowProcW(list, message, wParam, lParam);
+  POINT point = user::point_of(lParam);
   switch (message) {
   case WM_PAINT:
     paint_list(list, *combo);
@@ -226,21 +228,21 @@ LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM l
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    if (!stylus_inside(list, lParam)) {
+    if (!stylus_inside(list, point)) {
       close_list(window, *combo);
       return 0;
     }
-    set_hot(*combo, row_at(*combo, list, lParam));
+    set_hot(*combo, row_at(*combo, list, point));
     return 0;
   case WM_MOUSEMOVE:
     if (wParam & MK_LBUTTON) {
-      int row = row_at(*combo, list, lParam);
+      int row = row_at(*combo, list, point);
       if (row >= 0)
         set_hot(*combo, row);
     }
     return 0;
   case WM_LBUTTONUP: {
-    int row = row_at(*combo, list, lParam);
+    int row = row_at(*combo, list, point);
     bool opening = std::exchange(combo->opening_press, false);
     if (row >= 0)
       choose(window, *combo, row);
@@ -289,11 +291,10 @@ void paint(HWND window, const Combo& combo)
       combo.list ? COLORS.pressed_text : ink);
 }
 
-void on_stylus_down(HWND window, Combo& combo, LPARAM point)
+void on_stylus_down(HWND window, Combo& combo, POINT at)
 {
   if (combo.edit) {
     SetFocus(combo.edit);
-    POINT at { short(LOWORD(point)), short(HIWORD(point)) };
     RECT button = button_rect(window);
     if (at.x < button.left)
       return;
@@ -308,7 +309,7 @@ void on_stylus_down(HWND window, Combo& combo, LPARAM point)
 
 // Up and Down: in the open list they move the entry a choice would take;
 // otherwise they select the entry before or after the selected one.
-bool on_key(HWND window, Combo& combo, WPARAM key)
+bool on_key(HWND window, Combo& combo, UINT key)
 {
   int count = int(combo.items.size());
   if (combo.list) {
@@ -351,11 +352,11 @@ LRESULT dialog_code(const Combo& combo) { return DLGC_WANTARROWS | (combo.list ?
 LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
   HWND window = GetParent(edit);
-  Combo* combo = combos().find(window);
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo || !combo->edit_procedure)
     return DefWindowProcW(edit, message, wParam, lParam);
   WNDPROC procedure = combo->edit_procedure;
-  if (message == WM_KEYDOWN && on_key(window, *combo, wParam))
+  if (message == WM_KEYDOWN && on_key(window, *combo, UINT(wParam)))
     return 0;
   if (message == WM_GETDLGCODE)
     return procedure(edit, message, wParam, lParam) | dialog_code(*combo);
@@ -400,9 +401,8 @@ LRESULT add_string(HWND window, Combo& combo, LPCWSTR text)
   return insert(window, combo, position, text);
 }
 
-LRESULT insert_string(HWND window, Combo& combo, WPARAM index, LPCWSTR text)
+LRESULT insert_string(HWND window, Combo& combo, int at, LPCWSTR text)
 {
-  int at = int(index);
   if (at == -1)
     at = int(combo.items.size());
   if (at < 0 || size_t(at) > combo.items.size())
@@ -410,17 +410,15 @@ LRESULT insert_string(HWND window, Combo& combo, WPARAM index, LPCWSTR text)
   return insert(window, combo, size_t(at), text);
 }
 
-Item* item_at(Combo& combo, WPARAM index)
+Item* item_at(Combo& combo, int at)
 {
-  int at = int(index);
   return at >= 0 && size_t(at) < combo.items.size() ? &combo.items[size_t(at)] : nullptr;
 }
 
-LRESULT delete_string(HWND window, Combo& combo, WPARAM index)
+LRESULT delete_string(HWND window, Combo& combo, int at)
 {
-  if (!item_at(combo, index))
+  if (!item_at(combo, at))
     return CB_ERR;
-  int at = int(index);
   combo.items.erase(combo.items.begin() + at);
   if (combo.selected == at)
     select(window, combo, CB_ERR);
@@ -437,18 +435,17 @@ void reset(HWND window, Combo& combo)
   select(window, combo, CB_ERR);
 }
 
-LRESULT set_selection(HWND window, Combo& combo, WPARAM index)
+LRESULT set_selection(HWND window, Combo& combo, int index)
 {
-  select(window, combo, int(index));
+  select(window, combo, index);
   return combo.selected;
 }
 
-LRESULT copy_text(Combo& combo, WPARAM index, LPARAM buffer)
+LRESULT copy_text(Combo& combo, int index, WCHAR* out)
 {
   Item* item = item_at(combo, index);
-  if (!item || !buffer)
+  if (!item || !out)
     return CB_ERR;
-  auto* out = reinterpret_cast<WCHAR*>(buffer);
   std::copy(item->text.begin(), item->text.end(), out);
   out[item->text.size()] = 0;
   return LRESULT(item->text.size());
@@ -456,36 +453,37 @@ LRESULT copy_text(Combo& combo, WPARAM index, LPARAM buffer)
 
 LRESULT handle_list_message(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  int index = int(wParam);
   switch (message) {
   case CB_ADDSTRING:
     return add_string(window, combo, reinterpret_cast<LPCWSTR>(lParam));
   case CB_INSERTSTRING:
-    return insert_string(window, combo, wParam, reinterpret_cast<LPCWSTR>(lParam));
+    return insert_string(window, combo, index, reinterpret_cast<LPCWSTR>(lParam));
   case CB_DELETESTRING:
-    return delete_string(window, combo, wParam);
+    return delete_string(window, combo, index);
   case CB_RESETCONTENT:
     reset(window, combo);
     return TRUE;
   case CB_GETCOUNT:
     return LRESULT(combo.items.size());
   case CB_SETCURSEL:
-    return set_selection(window, combo, wParam);
+    return set_selection(window, combo, index);
   case CB_GETCURSEL:
     return combo.selected;
   case CB_SETITEMDATA:
-    if (Item* item = item_at(combo, wParam)) {
+    if (Item* item = item_at(combo, index)) {
       item->data = lParam;
       return TRUE;
     }
     return CB_ERR;
   case CB_GETITEMDATA:
-    if (Item* item = item_at(combo, wParam))
+    if (Item* item = item_at(combo, index))
       return item->data;
     return CB_ERR;
   case CB_GETLBTEXT:
-    return copy_text(combo, wParam, lParam);
+    return copy_text(combo, index, reinterpret_cast<WCHAR*>(lParam));
   case CB_GETLBTEXTLEN:
-    if (Item* item = item_at(combo, wParam))
+    if (Item* item = item_at(combo, index))
       return LRESULT(item->text.size());
     return CB_ERR;
   case CB_SHOWDROPDOWN:
@@ -510,10 +508,10 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, combo, lParam);
+    on_stylus_down(window, combo, user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
-    on_key(window, combo, wParam);
+    on_key(window, combo, UINT(wParam));
     return 0;
   case WM_SETFOCUS:
     if (combo.edit) {
@@ -556,9 +554,6 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
   case WM_DESTROY:
     close_list(window, combo);
     return 0;
-  case WM_NCDESTROY:
-    combos().forget(window);
-    return 0;
   default:
     return handle_list_message(window, combo, message, wParam, lParam);
   }
@@ -568,7 +563,7 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
 {
   if (message == WM_CREATE) {
     auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    Combo& combo = combos().create(window);
+    Combo& combo = *user::record_of<Combo>(window);
     combo.drop_height = create->cy;
     register_class(LIST_CLASS, list_procedure);
     if (has_edit(window))
@@ -576,7 +571,7 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
     fit_field(window, combo);
     return 0;
   }
-  Combo* combo = combos().find(window);
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo)
     return DefWindowProcW(window, message, wParam, lParam);
   return handle(window, *combo, message, wParam, lParam);
@@ -584,6 +579,6 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }
 
-WNDPROC combo_box_window_procedure() { return combo_procedure; }
+ControlClass combo_box_class() { return { combo_procedure, user::make_record<Combo> }; }
 
 }

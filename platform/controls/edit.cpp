@@ -2,11 +2,12 @@
 // Shift to select), selection by the stylus, a caret while it has the focus,
 // and ES_AUTOHSCROLL scrolling the text to keep the caret in view (without
 // it, typing stops at the control's edge).
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_model.h"
 #include "platform/controls/look.h"
+#include "platform/core/unique_handle.h"
 #include "platform/gdi/text.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int MARGIN = 2; // between the frame and the text
 
-struct Edit {
+struct Edit : user::WindowRecord {
   EditModel model;
   HFONT font { nullptr };
   bool focused { false };
@@ -27,26 +28,17 @@ struct Edit {
   bool caret_moved { false };
 };
 
-ControlStore<Edit>& edits()
-{
-  static ControlStore<Edit> store;
-  return store;
-}
-
 DWORD style_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
 
 // Measures with the control's font through a memory context.
 class Measure {
 public:
-  explicit Measure(HFONT font) : m_dc(CreateCompatibleDC(nullptr))
+  explicit Measure(HFONT font)
+      : m_memory(CreateCompatibleDC(nullptr))
+      , m_dc(m_memory.get())
+      , m_font(m_dc, font_or_system(font))
   {
-    m_old = SelectObject(m_dc, font_or_system(font));
     m_face = gdi::text::face_of(m_dc);
-  }
-  ~Measure()
-  {
-    SelectObject(m_dc, m_old);
-    DeleteDC(m_dc);
   }
   Measure(const Measure&) = delete;
   Measure& operator=(const Measure&) = delete;
@@ -62,8 +54,9 @@ public:
   int height() const { return m_face ? m_face->metrics().height : 0; }
 
 private:
+  platform::UniqueHandle<HDC, DeleteDC> m_memory;
   HDC m_dc;
-  HGDIOBJ m_old { nullptr };
+  Selection m_font;
   gdi::text::Face* m_face { nullptr };
 };
 
@@ -148,7 +141,7 @@ void on_char(HWND window, Edit& edit, WCHAR ch)
   insert(window, edit, std::u16string_view(&ch, 1));
 }
 
-void on_key_down(HWND window, Edit& edit, WPARAM key)
+void on_key_down(HWND window, Edit& edit, UINT key)
 {
   bool extend = GetKeyState(VK_SHIFT) < 0;
   switch (key) {
@@ -174,24 +167,24 @@ void on_key_down(HWND window, Edit& edit, WPARAM key)
   moved(window, edit);
 }
 
-size_t position_at(HWND window, Edit& edit, LPARAM position)
+size_t position_at(HWND window, Edit& edit, POINT position)
 {
   fit_scroll(window, edit);
   Measure measure(edit.font);
-  return measure.position_at(edit.model.text(), short(LOWORD(position)) - MARGIN + edit.scroll);
+  return measure.position_at(edit.model.text(), position.x - MARGIN + edit.scroll);
 }
 
-void on_stylus(HWND window, Edit& edit, UINT message, LPARAM position)
+void on_stylus(HWND window, Edit& edit, user::Stylus stylus, POINT position)
 {
-  if (message == WM_LBUTTONDOWN) {
+  if (stylus == user::Stylus::Down) {
     if (GetFocus() != window)
       SetFocus(window);
     edit.model.move_to(position_at(window, edit, position), GetKeyState(VK_SHIFT) < 0);
     edit.selecting = true;
     SetCapture(window);
-  } else if (message == WM_MOUSEMOVE && edit.selecting) {
+  } else if (stylus == user::Stylus::Move && edit.selecting) {
     edit.model.move_to(position_at(window, edit, position), true);
-  } else if (message == WM_LBUTTONUP && edit.selecting) {
+  } else if (stylus == user::Stylus::Up && edit.selecting) {
     edit.selecting = false;
     if (GetCapture() == window)
       ReleaseCapture();
@@ -242,9 +235,8 @@ void paint(HWND window, Edit& edit)
   }
 }
 
-LRESULT on_get_text(const Edit& edit, WPARAM capacity, LPARAM buffer)
+LRESULT on_get_text(const Edit& edit, size_t capacity, LPWSTR target)
 {
-  auto* target = reinterpret_cast<LPWSTR>(buffer);
   if (!target || capacity == 0)
     return 0;
   size_t count = std::min<size_t>(edit.model.text().size(), capacity - 1);
@@ -253,19 +245,18 @@ LRESULT on_get_text(const Edit& edit, WPARAM capacity, LPARAM buffer)
   return LRESULT(count);
 }
 
-LRESULT on_get_selection(const Edit& edit, WPARAM start, LPARAM end)
+LRESULT on_get_selection(const Edit& edit, DWORD* start, DWORD* end)
 {
   if (start)
-    *reinterpret_cast<DWORD*>(start) = DWORD(edit.model.selection_start());
+    *start = DWORD(edit.model.selection_start());
   if (end)
-    *reinterpret_cast<DWORD*>(end) = DWORD(edit.model.selection_end());
+    *end = DWORD(edit.model.selection_end());
   return MAKELONG(std::min<size_t>(edit.model.selection_start(), 0xFFFF),
       std::min<size_t>(edit.model.selection_end(), 0xFFFF));
 }
 
-std::u16string_view view_of(LPARAM text)
+std::u16string_view view_of(LPCWSTR units)
 {
-  auto* units = reinterpret_cast<LPCWSTR>(text);
   return units ? std::u16string_view(units) : std::u16string_view();
 }
 
@@ -273,23 +264,23 @@ LRESULT on_text_message(HWND window, Edit& edit, UINT message, WPARAM wParam, LP
 {
   switch (message) {
   case WM_SETTEXT:
-    edit.model.set_text(view_of(lParam).substr(0, edit.model.limit()));
+    edit.model.set_text(view_of(reinterpret_cast<LPCWSTR>(lParam)).substr(0, edit.model.limit()));
     edit.scroll = 0;
     DefWindowProcW(window, WM_SETTEXT, 0, LPARAM(edit.model.text().c_str()));
     changed(window, edit);
     return TRUE;
   case WM_GETTEXT:
-    return on_get_text(edit, wParam, lParam);
+    return on_get_text(edit, size_t(wParam), reinterpret_cast<LPWSTR>(lParam));
   case WM_GETTEXTLENGTH:
     return LRESULT(edit.model.text().size());
   case EM_GETSEL:
-    return on_get_selection(edit, wParam, lParam);
+    return on_get_selection(edit, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
   case EM_SETSEL:
     edit.model.select(long(int(wParam)), long(int(lParam)));
     moved(window, edit);
     return 0;
   case EM_REPLACESEL:
-    insert(window, edit, view_of(lParam));
+    insert(window, edit, view_of(reinterpret_cast<LPCWSTR>(lParam)));
     return 0;
   case EM_LIMITTEXT:
     edit.model.set_limit(wParam ? size_t(wParam) : size_t(0x7FFFFFFE));
@@ -316,11 +307,11 @@ void on_focus(HWND window, Edit& edit, bool focused)
 LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_CREATE) {
-    Edit& edit = edits().create(window);
-    edit.model.set_text(view_of(LPARAM(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName)));
+    Edit& edit = *user::record_of<Edit>(window);
+    edit.model.set_text(view_of(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName));
     return 0;
   }
-  Edit* edit = edits().find(window);
+  Edit* edit = user::record_of<Edit>(window);
   if (!edit)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -333,12 +324,12 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
     on_char(window, *edit, WCHAR(wParam));
     return 0;
   case WM_KEYDOWN:
-    on_key_down(window, *edit, wParam);
+    on_key_down(window, *edit, UINT(wParam));
     return 0;
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_stylus(window, *edit, message, lParam);
+    on_stylus(window, *edit, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:
@@ -365,9 +356,6 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
   case WM_ENABLE:
     InvalidateRect(window, nullptr, FALSE);
     return 0;
-  case WM_NCDESTROY:
-    edits().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -375,6 +363,6 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }
 
-WNDPROC edit_window_procedure() { return edit_procedure; }
+ControlClass edit_class() { return { edit_procedure, user::make_record<Edit> }; }
 
 }

@@ -5,9 +5,12 @@
 #include "platform/controls/look.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_popup.h"
+#include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace controls {
 namespace {
@@ -143,27 +146,26 @@ void choose(Tracking& tracking, const Menu& menu, int index)
   tracking.done = true;
 }
 
-// A stylus message, whatever window it was meant for, in the popup's
-// coordinates.
-void on_stylus(Tracking& tracking, const Menu& menu, const MSG& msg)
+// A stylus message, whatever window it was meant for (at a point in that
+// window's coordinates), in the popup's coordinates.
+void on_stylus(Tracking& tracking, const Menu& menu, user::Stylus stylus, HWND target, POINT point)
 {
-  POINT point { short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam)) };
-  if (msg.hwnd)
-    ClientToScreen(msg.hwnd, &point);
+  if (target)
+    ClientToScreen(target, &point);
   ScreenToClient(tracking.popup, &point);
   bool inside = inside_popup(tracking.popup, point);
   int item = inside ? item_at(tracking, menu, point) : -1;
-  switch (msg.message) {
-  case WM_LBUTTONDOWN:
+  switch (stylus) {
+  case user::Stylus::Down:
     tracking.stylus_down = true;
     tracking.close_on_lift = !inside;
     set_hot(tracking, item);
     break;
-  case WM_MOUSEMOVE:
+  case user::Stylus::Move:
     if (tracking.stylus_down && !tracking.close_on_lift)
       set_hot(tracking, item);
     break;
-  case WM_LBUTTONUP:
+  case user::Stylus::Up:
     tracking.stylus_down = false;
     if (tracking.close_on_lift)
       tracking.done = true;
@@ -172,12 +174,10 @@ void on_stylus(Tracking& tracking, const Menu& menu, const MSG& msg)
     else
       set_hot(tracking, -1); // lifted off the items: the menu stays open
     break;
-  default:
-    break;
   }
 }
 
-void on_key(Tracking& tracking, const Menu& menu, WPARAM key)
+void on_key(Tracking& tracking, const Menu& menu, UINT key)
 {
   switch (key) {
   case VK_DOWN:
@@ -198,7 +198,6 @@ void on_key(Tracking& tracking, const Menu& menu, WPARAM key)
   }
 }
 
-bool is_stylus(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP; }
 bool is_key(UINT message) { return message >= WM_KEYDOWN && message <= WM_SYSCHAR; }
 
 void run_loop(Tracking& tracking, HWND owner)
@@ -214,10 +213,10 @@ void run_loop(Tracking& tracking, HWND owner)
         PostQuitMessage(int(msg.wParam)); // for the loop that called us
       return;
     }
-    if (is_stylus(msg.message))
-      on_stylus(tracking, *menu, msg);
+    if (std::optional<user::Stylus> stylus = user::stylus_of(msg.message))
+      on_stylus(tracking, *menu, *stylus, msg.hwnd, user::point_of(msg.lParam));
     else if (msg.message == WM_KEYDOWN)
-      on_key(tracking, *menu, msg.wParam);
+      on_key(tracking, *menu, UINT(msg.wParam));
     else if (!is_key(msg.message))
       DispatchMessageW(&msg);
   }
@@ -265,10 +264,37 @@ RECT open_popup_item_rect(int index)
 
 int open_popup_hot_item() { return current() ? current()->hot : -1; }
 
+namespace {
+
+// The open menu for as long as this lives: whatever way the call ends, the
+// popup goes with its capture and the menu is no longer the current one.
+class OpenMenu {
+public:
+  explicit OpenMenu(Tracking& tracking)
+      : m_tracking(tracking)
+  {
+    current() = &tracking;
+  }
+  ~OpenMenu()
+  {
+    if (GetCapture() == m_tracking.popup)
+      ReleaseCapture();
+    current() = nullptr;
+    DestroyWindow(m_tracking.popup);
+  }
+  OpenMenu(const OpenMenu&) = delete;
+  OpenMenu& operator=(const OpenMenu&) = delete;
+
+private:
+  Tracking& m_tracking;
+};
+
+}
+
 }
 
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS)
-{
+try {
   using namespace controls;
   Menu* menu = find_menu(hMenu);
   if (!menu || menu->items.empty() || current() || (hwnd && !IsWindow(hwnd))) {
@@ -287,18 +313,18 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
       width, height, hwnd, nullptr, nullptr, nullptr);
   if (!tracking.popup)
     return FALSE;
-  current() = &tracking;
-  ShowWindow(tracking.popup, SW_SHOWNA);
-  UpdateWindow(tracking.popup);
-  SetCapture(tracking.popup);
-  run_loop(tracking, hwnd);
-  if (GetCapture() == tracking.popup)
-    ReleaseCapture();
-  current() = nullptr;
-  DestroyWindow(tracking.popup);
+  {
+    OpenMenu open(tracking);
+    ShowWindow(tracking.popup, SW_SHOWNA);
+    UpdateWindow(tracking.popup);
+    SetCapture(tracking.popup);
+    run_loop(tracking, hwnd);
+  }
   if (uFlags & TPM_RETURNCMD)
     return BOOL(tracking.chosen);
   if (tracking.chosen && hwnd)
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(tracking.chosen, 0), 0);
   return tracking.chosen != 0;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

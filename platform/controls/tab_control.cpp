@@ -3,10 +3,10 @@
 // they stand on its bottom edge; a change of style redraws them. A tap on a
 // tab, or Left and Right, asks the parent with TCN_SELCHANGING (a nonzero
 // answer keeps the tab) and tells it TCN_SELCHANGE.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
@@ -26,18 +26,12 @@ struct Tab {
   LPARAM data { 0 };
 };
 
-struct TabControl {
+struct TabControl : user::WindowRecord {
   HFONT font { nullptr };
   std::vector<Tab> tabs;
   int selected { -1 };
   bool focused { false };
 };
-
-ControlStore<TabControl>& tab_controls()
-{
-  static ControlStore<TabControl> store;
-  return store;
-}
 
 bool at_bottom(HWND window) { return GetWindowLongW(window, GWL_STYLE) & TCS_BOTTOM; }
 
@@ -47,8 +41,8 @@ std::vector<RECT> tab_rects(HWND window, const TabControl& control)
 {
   RECT client {};
   GetClientRect(window, &client);
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, font_or_system(control.font));
+  MeasuringContext measuring(window, control.font);
+  HDC dc = measuring.dc();
   std::vector<RECT> rects;
   int left = FIRST_TAB_LEFT;
   bool bottom = at_bottom(window);
@@ -60,8 +54,6 @@ std::vector<RECT> tab_rects(HWND window, const TabControl& control)
     rects.push_back(rect);
     left += width - 1;
   }
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
   return rects;
 }
 
@@ -109,16 +101,15 @@ void change_to(HWND window, TabControl& control, int index)
     return;
   if (notify(window, TCN_SELCHANGING))
     return;
-  if (!tab_controls().find(window))
+  if (!user::record_of<TabControl>(window))
     return;
   control.selected = index;
   repaint(window);
   notify(window, TCN_SELCHANGE);
 }
 
-void on_stylus_down(HWND window, TabControl& control, LPARAM point)
+void on_stylus_down(HWND window, TabControl& control, POINT at)
 {
-  POINT at { short(LOWORD(point)), short(HIWORD(point)) };
   std::vector<RECT> rects = tab_rects(window, control);
   for (size_t i = 0; i < rects.size(); ++i) {
     const RECT& rect = rects[i];
@@ -129,11 +120,11 @@ void on_stylus_down(HWND window, TabControl& control, LPARAM point)
   }
 }
 
-LRESULT insert_item(HWND window, TabControl& control, WPARAM index, const TCITEMW* item)
+LRESULT insert_item(HWND window, TabControl& control, int index, const TCITEMW* item)
 {
   if (!item)
     return -1;
-  size_t at = std::min<size_t>(size_t(int(index) < 0 ? control.tabs.size() : index), control.tabs.size());
+  size_t at = std::min<size_t>(index < 0 ? control.tabs.size() : size_t(index), control.tabs.size());
   Tab tab;
   if ((item->mask & TCIF_TEXT) && item->pszText)
     tab.text = item->pszText;
@@ -147,7 +138,7 @@ LRESULT insert_item(HWND window, TabControl& control, WPARAM index, const TCITEM
   return LRESULT(at);
 }
 
-LRESULT get_item(TabControl& control, WPARAM index, TCITEMW* item)
+LRESULT get_item(TabControl& control, size_t index, TCITEMW* item)
 {
   if (!item || index >= control.tabs.size())
     return FALSE;
@@ -170,7 +161,7 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, control, lParam);
+    on_stylus_down(window, control, user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
     if (wParam == VK_LEFT || wParam == VK_RIGHT)
@@ -184,9 +175,9 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS;
   case TCM_INSERTITEMW:
-    return insert_item(window, control, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+    return insert_item(window, control, int(wParam), reinterpret_cast<const TCITEMW*>(lParam));
   case TCM_GETITEMW:
-    return get_item(control, wParam, reinterpret_cast<TCITEMW*>(lParam));
+    return get_item(control, size_t(wParam), reinterpret_cast<TCITEMW*>(lParam));
   case TCM_GETITEMCOUNT:
     return LRESULT(control.tabs.size());
   case TCM_DELETEALLITEMS:
@@ -222,28 +213,13 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_STYLECHANGED:
     repaint(window);
     return 0;
-  case WM_NCDESTROY:
-    tab_controls().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  if (message == WM_CREATE) {
-    tab_controls().create(window);
-    return 0;
-  }
-  TabControl* control = tab_controls().find(window);
-  if (!control)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return handle(window, *control, message, wParam, lParam);
 }
 
-}
-
-WNDPROC tab_control_window_procedure() { return tab_procedure; }
+ControlClass tab_control_class() { return { record_procedure<TabControl, handle>, user::make_record<TabControl> }; }
 
 }

@@ -3,13 +3,14 @@
 // WM_COMMAND to the parent (a top-level toolbar's owner) when lifted inside.
 // A button held for a moment shows its tooltip until the stylus lifts; a
 // drop-down button opens its pop-up menu above itself.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
 #include "platform/controls/toolbar.h"
 #include "platform/controls/toolbar_images.h"
 #include "platform/controls/tooltip.h"
+#include "platform/core/api_boundary.h"
+#include "platform/user/message_decode.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ struct Button {
   std::optional<std::u16string> text;
 };
 
-struct Toolbar {
+struct Toolbar : user::WindowRecord {
   std::vector<Button> buttons;
   std::vector<std::optional<std::u16string>> tooltips; // by button position
   Pixels images;
@@ -43,12 +44,6 @@ struct Toolbar {
   bool held { false };  // it has been held long enough for its tooltip
   HWND tooltip { nullptr };
 };
-
-ControlStore<Toolbar>& toolbars()
-{
-  static ControlStore<Toolbar> store;
-  return store;
-}
 
 HFONT toolbar_font() { return bar_font(); }
 
@@ -79,7 +74,6 @@ std::vector<RECT> button_rects(HWND window, const Toolbar& bar)
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-POINT point_of(LPARAM position) { return { short(LOWORD(position)), short(HIWORD(position)) }; }
 
 int button_at(HWND window, const Toolbar& bar, POINT point)
 {
@@ -165,27 +159,26 @@ void open_drop_down(HWND window, Toolbar& bar, int index)
   POINT corner { rect.left, rect.top };
   ClientToScreen(window, &corner);
   TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN, corner.x, corner.y, GetParent(window), nullptr);
-  if (Toolbar* still = toolbars().find(window)) {
+  if (Toolbar* still = user::record_of<Toolbar>(window)) {
     still->pressed = -1;
     repaint(window);
   }
 }
 
-void on_stylus_down(HWND window, Toolbar& bar, POINT point)
+// The stylus presses the button it goes down on (a drop-down button opens
+// its menu instead); none when there is no enabled button there.
+bool pick_button(HWND window, Toolbar& bar, POINT point)
 {
   int index = button_at(window, bar, point);
   if (index < 0 || !(bar.buttons[size_t(index)].state & TBSTATE_ENABLED))
-    return;
+    return false;
   if (bar.buttons[size_t(index)].style & TBSTYLE_DROPDOWN) {
     open_drop_down(window, bar, index);
-    return;
+    return false;
   }
   bar.pressed = index;
   bar.held = false;
-  bar.push.stylus_down(window);
-  repaint(window);
-  if (size_t(index) < bar.tooltips.size() && bar.tooltips[size_t(index)])
-    SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  return true;
 }
 
 bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
@@ -193,31 +186,44 @@ bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
   return bar.pressed >= 0 && contains(button_rects(window, bar)[size_t(bar.pressed)], point);
 }
 
-void on_stylus_move(HWND window, Toolbar& bar, POINT point)
+// The tooltip and the command follow the press.
+void after_push(HWND window, Toolbar& bar, user::Stylus stylus, POINT point, PushResult pushed, int command)
 {
-  if (bar.pressed < 0)
-    return;
-  bool inside = inside_pressed(window, bar, point);
-  if (bar.push.stylus_move(inside) == Change::Look)
-    repaint(window);
-  if (!inside)
+  if (stylus == user::Stylus::Down) {
+    if (size_t(bar.pressed) < bar.tooltips.size() && bar.tooltips[size_t(bar.pressed)])
+      SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  } else if (stylus == user::Stylus::Move) {
+    if (!inside_pressed(window, bar, point))
+      hide_tooltip(bar);
+    else if (bar.held)
+      show_tooltip_of(window, bar);
+  } else {
+    bar.pressed = -1;
+    KillTimer(window, TOOLTIP_TIMER);
     hide_tooltip(bar);
-  else if (bar.held)
-    show_tooltip_of(window, bar);
+    repaint(window);
+    if (pushed == PushResult::Clicked)
+      send_command(window, command);
+  }
 }
 
-void on_stylus_up(HWND window, Toolbar& bar, POINT point)
+// Presses go through the shared push logic, within the pressed button.
+bool on_push_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (bar.pressed < 0)
-    return;
-  int command = bar.buttons[size_t(bar.pressed)].command;
-  bool clicked = bar.push.stylus_up(window, inside_pressed(window, bar, point));
-  bar.pressed = -1;
-  KillTimer(window, TOOLTIP_TIMER);
-  hide_tooltip(bar);
-  repaint(window);
-  if (clicked)
-    send_command(window, command);
+  std::optional<user::Stylus> stylus = user::stylus_of(message);
+  POINT point = user::point_of(lParam);
+  if (stylus == user::Stylus::Down && !pick_button(window, bar, point))
+    return true;
+  if (stylus && bar.pressed < 0)
+    return true;
+  int command = bar.pressed >= 0 ? bar.buttons[size_t(bar.pressed)].command : 0;
+  auto hits = [&](POINT point) { return inside_pressed(window, bar, point); };
+  PushResult pushed = handle_push(window, bar.push, message, wParam, lParam, { hits, false, false });
+  if (pushed == PushResult::NotTaken)
+    return false;
+  if (stylus)
+    after_push(window, bar, *stylus, point, pushed, command);
+  return true;
 }
 
 void on_timer(HWND window, Toolbar& bar)
@@ -230,11 +236,11 @@ void on_timer(HWND window, Toolbar& bar)
     show_tooltip_of(window, bar);
 }
 
-LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* buttons)
+LRESULT add_buttons(HWND window, Toolbar& bar, size_t count, const TBBUTTON* buttons)
 {
   if (!buttons && count)
     return FALSE;
-  for (WPARAM i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TBBUTTON& from = buttons[i];
     Button button { from.iBitmap, from.idCommand, from.fsState, from.fsStyle, from.dwData, std::nullopt };
     // A small value would index the bar's string pool, which it has none of.
@@ -246,17 +252,17 @@ LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* but
   return TRUE;
 }
 
-LRESULT set_tooltips(Toolbar& bar, WPARAM count, const LPCWSTR* texts)
+LRESULT set_tooltips(Toolbar& bar, size_t count, const LPCWSTR* texts)
 {
   bar.tooltips.clear();
-  for (WPARAM i = 0; texts && i < count; ++i)
+  for (size_t i = 0; texts && i < count; ++i)
     bar.tooltips.push_back(texts[i] ? std::optional<std::u16string>(texts[i]) : std::nullopt);
   return TRUE;
 }
 
 // Appends `count` images of the bar's image size; returns the index of the
 // first, or -1 when the bitmap cannot be read or is too small for them.
-LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* added)
+LRESULT add_bitmap(HWND window, Toolbar& bar, uint64_t count, const TBADDBITMAP* added)
 {
   if (!added || count == 0)
     return -1;
@@ -279,7 +285,7 @@ LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* a
   return first;
 }
 
-LRESULT get_button(const Toolbar& bar, WPARAM index, TBBUTTON* out)
+LRESULT get_button(const Toolbar& bar, size_t index, TBBUTTON* out)
 {
   if (!out || index >= bar.buttons.size())
     return FALSE;
@@ -307,7 +313,9 @@ LRESULT toolbar_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, 
     bar.image_size = { LONG(LOWORD(lParam)), LONG(HIWORD(lParam)) };
     return TRUE;
   case TB_ADDBITMAP:
-    return add_bitmap(window, bar, wParam, reinterpret_cast<const TBADDBITMAP*>(lParam));
+    // The message's own failure (-1), not the 0 that SendMessageW would
+    // answer for a failed allocation: 0 is the first image's index.
+    return platform::api_call<LRESULT>(-1, [&] { return add_bitmap(window, bar, wParam, reinterpret_cast<const TBADDBITMAP*>(lParam)); });
   case TB_BUTTONCOUNT:
     return LRESULT(bar.buttons.size());
   case TB_GETBUTTON:
@@ -330,33 +338,22 @@ void on_destroy(HWND window, Toolbar& bar)
   hide_tooltip(bar);
   if (bar.menu)
     DestroyMenu(bar.menu);
-  toolbars().forget(window);
+  bar.menu = nullptr;
 }
 
 LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    toolbars().create(window);
-    return 0;
-  }
-  Toolbar* bar = toolbars().find(window);
+  Toolbar* bar = user::record_of<Toolbar>(window);
   if (!bar)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (on_push_message(window, *bar, message, wParam, lParam))
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *bar);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    on_stylus_down(window, *bar, point_of(lParam));
-    return 0;
-  case WM_MOUSEMOVE:
-    on_stylus_move(window, *bar, point_of(lParam));
-    return 0;
-  case WM_LBUTTONUP:
-    on_stylus_up(window, *bar, point_of(lParam));
-    return 0;
   case WM_TIMER:
     if (wParam == TOOLTIP_TIMER)
       on_timer(window, *bar);
@@ -371,11 +368,11 @@ LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPA
 
 }
 
-WNDPROC toolbar_window_procedure() { return toolbar_procedure; }
+ControlClass toolbar_class() { return { toolbar_procedure, user::make_record<Toolbar> }; }
 
 void set_toolbar_menu(HWND toolbar, HMENU menu)
 {
-  if (Toolbar* bar = toolbars().find(toolbar)) {
+  if (Toolbar* bar = user::record_of<Toolbar>(toolbar)) {
     if (bar->menu && bar->menu != menu)
       DestroyMenu(bar->menu);
     bar->menu = menu;
@@ -384,7 +381,7 @@ void set_toolbar_menu(HWND toolbar, HMENU menu)
 
 std::optional<std::u16string> toolbar_tooltip_text(HWND toolbar, int index)
 {
-  Toolbar* bar = toolbars().find(toolbar);
+  Toolbar* bar = user::record_of<Toolbar>(toolbar);
   if (!bar || index < 0 || size_t(index) >= bar->tooltips.size())
     return std::nullopt;
   return bar->tooltips[size_t(index)];
@@ -392,14 +389,14 @@ std::optional<std::u16string> toolbar_tooltip_text(HWND toolbar, int index)
 
 HWND toolbar_tooltip(HWND toolbar)
 {
-  Toolbar* bar = toolbars().find(toolbar);
+  Toolbar* bar = user::record_of<Toolbar>(toolbar);
   return bar ? bar->tooltip : nullptr;
 }
 
 }
 
 int CommandBar_AddBitmap(HWND hwndCB, HINSTANCE hInst, int idBitmap, int iNumImages, int iImageWidth, int iImageHeight)
-{
+try {
   if (!IsWindow(hwndCB) || iNumImages <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -407,4 +404,6 @@ int CommandBar_AddBitmap(HWND hwndCB, HINSTANCE hInst, int idBitmap, int iNumIma
   SendMessageW(hwndCB, TB_SETBITMAPSIZE, 0, MAKELONG(iImageWidth, iImageHeight));
   TBADDBITMAP added { hInst, UINT_PTR(idBitmap) };
   return int(SendMessageW(hwndCB, TB_ADDBITMAP, WPARAM(iNumImages), LPARAM(&added)));
+} catch (...) {
+  return platform::api_failure<int>(-1);
 }

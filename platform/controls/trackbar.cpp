@@ -5,10 +5,10 @@
 // ends. Each change goes to the parent as WM_HSCROLL or WM_VSCROLL, and the
 // end of a drag or a key as TB_ENDTRACK. The thumb points toward the ticks
 // (TBS_TOP, TBS_LEFT; square with TBS_BOTH); TBS_NOTICKS leaves them out.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 namespace controls {
 namespace {
 
-struct Trackbar {
+struct Trackbar : user::WindowRecord {
   int minimum { 0 };
   int maximum { 100 };
   int position { 0 };
@@ -29,12 +29,6 @@ struct Trackbar {
   int grip { 0 }; // where along the thumb the stylus holds it
   bool focused { false };
 };
-
-ControlStore<Trackbar>& trackbars()
-{
-  static ControlStore<Trackbar> store;
-  return store;
-}
 
 constexpr COLORREF THUMB_FACE = RGB(192, 192, 192);
 constexpr COLORREF THUMB_DRAGGED = RGB(128, 128, 128);
@@ -209,9 +203,9 @@ void paint(HWND window, const Trackbar& bar)
     frame(dc, painting.client(), COLORS.focus, 1);
 }
 
-int along_of(HWND window, LPARAM point) { return is_vertical(window) ? short(HIWORD(point)) : short(LOWORD(point)); }
+int along_of(HWND window, POINT point) { return is_vertical(window) ? point.y : point.x; }
 
-void on_stylus_down(HWND window, Trackbar& bar, LPARAM point)
+void on_stylus_down(HWND window, Trackbar& bar, POINT point)
 {
   if (GetFocus() != window)
     SetFocus(window);
@@ -230,7 +224,7 @@ void on_stylus_down(HWND window, Trackbar& bar, LPARAM point)
   notify(window, bar, before ? TB_PAGEUP : TB_PAGEDOWN);
 }
 
-void on_stylus_move(HWND window, Trackbar& bar, LPARAM point)
+void on_stylus_move(HWND window, Trackbar& bar, POINT point)
 {
   if (!bar.dragging)
     return;
@@ -262,7 +256,7 @@ constexpr KeyStep KEY_STEPS[] = {
   { VK_PRIOR, TB_PAGEUP }, { VK_NEXT, TB_PAGEDOWN }, { VK_HOME, TB_TOP }, { VK_END, TB_BOTTOM },
 };
 
-const KeyStep* step_for(WPARAM key)
+const KeyStep* step_for(UINT key)
 {
   for (const KeyStep& step : KEY_STEPS)
     if (step.key == key)
@@ -288,12 +282,12 @@ int64_t target_of(const Trackbar& bar, WORD code)
   }
 }
 
-void on_key(HWND window, Trackbar& bar, UINT message, WPARAM key)
+void on_key(HWND window, Trackbar& bar, user::KeyPress press)
 {
-  const KeyStep* step = step_for(key);
+  const KeyStep* step = step_for(press.key);
   if (!step || bar.dragging)
     return;
-  if (message == WM_KEYUP) {
+  if (!press.down) {
     notify(window, bar, TB_ENDTRACK);
     return;
   }
@@ -301,10 +295,10 @@ void on_key(HWND window, Trackbar& bar, UINT message, WPARAM key)
   notify(window, bar, step->code);
 }
 
-LRESULT set_size(int& field, bool* set_flag, LPARAM value)
+LRESULT set_size(int& field, bool* set_flag, int value)
 {
   int previous = field;
-  field = std::max(1, int(value));
+  field = std::max(1, value);
   if (set_flag)
     *set_flag = true;
   return previous;
@@ -319,17 +313,17 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, bar, lParam);
+    on_stylus_down(window, bar, user::point_of(lParam));
     return 0;
   case WM_MOUSEMOVE:
-    on_stylus_move(window, bar, lParam);
+    on_stylus_move(window, bar, user::point_of(lParam));
     return 0;
   case WM_LBUTTONUP:
     on_stylus_up(window, bar);
     return 0;
   case WM_KEYDOWN:
   case WM_KEYUP:
-    on_key(window, bar, message, wParam);
+    on_key(window, bar, *user::key_of(message, wParam));
     return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:
@@ -357,39 +351,24 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   case TBM_GETRANGEMAX:
     return bar.maximum;
   case TBM_SETPAGESIZE:
-    return set_size(bar.page, &bar.page_set, lParam);
+    return set_size(bar.page, &bar.page_set, int(lParam));
   case TBM_GETPAGESIZE:
     return bar.page;
   case TBM_SETLINESIZE:
-    return set_size(bar.line, nullptr, lParam);
+    return set_size(bar.line, nullptr, int(lParam));
   case TBM_GETLINESIZE:
     return bar.line;
   case WM_ENABLE:
   case WM_STYLECHANGED:
     repaint(window);
     return 0;
-  case WM_NCDESTROY:
-    trackbars().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-LRESULT CALLBACK trackbar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  if (message == WM_CREATE) {
-    trackbars().create(window);
-    return 0;
-  }
-  Trackbar* bar = trackbars().find(window);
-  if (!bar)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return handle(window, *bar, message, wParam, lParam);
 }
 
-}
-
-WNDPROC trackbar_window_procedure() { return trackbar_procedure; }
+ControlClass trackbar_class() { return { record_procedure<Trackbar, handle>, user::make_record<Trackbar> }; }
 
 }

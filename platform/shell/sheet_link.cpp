@@ -1,6 +1,5 @@
 #include "platform/shell/sheet_link.h"
 
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -18,17 +17,11 @@ constexpr COLORREF LINK_COLOR = RGB(0, 0, 255);
 constexpr int LEFT_MARGIN = 4;
 constexpr std::u16string_view FILE_SCHEME = u"file:";
 
-struct Link {
+struct Link : user::WindowRecord {
   HFONT font { nullptr };
   LinkSentence sentence;
-  bool pressed { false };
+  controls::PushTracker push;
 };
-
-controls::ControlStore<Link>& links()
-{
-  static controls::ControlStore<Link> store;
-  return store;
-}
 
 struct Layout {
   RECT before, link, after;
@@ -75,19 +68,16 @@ void paint(HWND window, const Link& link)
   }
 }
 
-bool on_link(HWND window, const Link& link, LPARAM point)
+bool on_link(HWND window, const Link& link, POINT point)
 {
   if (link.sentence.link.empty())
     return false;
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(link.font));
+  controls::MeasuringContext measuring(window, link.font);
   RECT client {};
   GetClientRect(window, &client);
-  Layout layout = layout_of(dc, client, link.sentence);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  int x = short(LOWORD(point)), y = short(HIWORD(point));
-  return x >= layout.link.left && x < layout.link.right && y >= client.top && y < client.bottom;
+  Layout layout = layout_of(measuring.dc(), client, link.sentence);
+  return point.x >= layout.link.left && point.x < layout.link.right && point.y >= client.top
+      && point.y < client.bottom;
 }
 
 // The viewer names the pages of \Windows by their file names alone. It may
@@ -105,34 +95,26 @@ void open_document(const std::u16string& target)
 
 LRESULT CALLBACK link_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    links().create(window);
-    return 0;
-  }
-  Link* link = links().find(window);
+  Link* link = user::record_of<Link>(window);
   if (!link)
     return DefWindowProcW(window, message, wParam, lParam);
+  auto hits = [&](POINT point) { return on_link(window, *link, point); };
+  controls::PushResult pushed = controls::handle_push(window, link->push, message, wParam, lParam, { hits });
+  if (pushed == controls::PushResult::Clicked)
+    open_document(link->sentence.target);
+  if (pushed != controls::PushResult::NotTaken)
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *link);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    link->pressed = on_link(window, *link, lParam);
-    return 0;
-  case WM_LBUTTONUP:
-    if (std::exchange(link->pressed, false) && on_link(window, *link, lParam))
-      open_document(link->sentence.target);
-    return 0;
   case WM_SETFONT:
     link->font = reinterpret_cast<HFONT>(wParam);
     return 0;
   case WM_GETDLGCODE:
     return DLGC_STATIC;
-  case WM_NCDESTROY:
-    links().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -160,9 +142,9 @@ LinkSentence parse_link_sentence(const std::u16string& sentence)
 
 HWND create_link_window(HWND parent, const std::u16string& sentence, HFONT font)
 {
-  controls::register_class(LINK_CLASS, link_procedure);
+  controls::register_class(LINK_CLASS, link_procedure, user::make_record<Link>);
   HWND window = CreateWindowExW(0, LINK_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr);
-  if (Link* link = links().find(window)) {
+  if (Link* link = user::record_of<Link>(window)) {
     link->sentence = parse_link_sentence(sentence);
     link->font = font;
   }

@@ -6,8 +6,8 @@
 // the headless device.
 #include "platform/device/live/live_display.h"
 #include "platform/gdi/text.h"
-#include "platform/kernel/process_entry.h"
 #include "platform/root/root.h"
+#include "process_entry.h"
 
 #include <cstdio>
 #include <cstdlib>

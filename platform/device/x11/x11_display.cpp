@@ -257,7 +257,7 @@ void X11Display::present(std::span<const ScreenRect> written)
   // draws into that memory again as soon as this returns: a round trip makes
   // sure each frame is taken whole.
   if (m_image->transport() == Transport::SharedMemory)
-    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
   else
     xcb_flush(m_connection->get());
 }
@@ -306,7 +306,7 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
     // it, so that the program draws the burst's last position, not one on
     // the way there.
     if (m_batch.coalesced() != coalesced) {
-      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
       read_events();
     }
     if (m_connection->failed() && !m_lost) {
@@ -350,10 +350,8 @@ std::string X11Display::exhausted_message() const
 
 void X11Display::read_events()
 {
-  while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->get())) {
-    translate(event);
-    std::free(event);
-  }
+  while (XcbReply<xcb_generic_event_t> event { xcb_poll_for_event(m_connection->get()) })
+    translate(event.get());
 }
 
 void X11Display::translate(xcb_generic_event_t* event)
@@ -496,9 +494,8 @@ bool X11Display::ours(xcb_window_t window) const
 void X11Display::focus_moved_away()
 {
   xcb_connection_t* c = m_connection->get();
-  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-  std::free(reply);
   if (focus_fell_back(focus))
     take_focus_back();
   else if (!ours(focus) && !window_manager_holds(focus))
@@ -512,12 +509,11 @@ void X11Display::focus_moved_away()
 bool X11Display::window_manager_holds(xcb_window_t focus) const
 {
   xcb_connection_t* c = m_connection->get();
-  xcb_get_property_reply_t* check = xcb_get_property_reply(c,
-      xcb_get_property(c, 0, m_connection->screen()->root, m_connection->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  XcbReply<xcb_get_property_reply_t> check(xcb_get_property_reply(c,
+      xcb_get_property(c, 0, m_connection->screen()->root, m_connection->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
   xcb_window_t manager = XCB_NONE;
-  if (check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) == 4)
-    std::memcpy(&manager, xcb_get_property_value(check), 4);
-  std::free(check);
+  if (check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check.get()) == 4)
+    std::memcpy(&manager, xcb_get_property_value(check.get()), 4);
   uint32_t mask = xcb_get_setup(c)->resource_id_mask;
   auto client = [mask](xcb_window_t window) { return window & ~mask; };
   if (manager == XCB_NONE || client(focus) != client(manager))
@@ -527,12 +523,11 @@ bool X11Display::window_manager_holds(xcb_window_t focus) const
   for (int depth = 0; depth < 3 && !below.empty(); ++depth) {
     std::vector<xcb_window_t> next;
     for (xcb_window_t window : below) {
-      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+      XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
       if (!tree)
         continue;
-      xcb_window_t* children = xcb_query_tree_children(tree);
-      next.insert(next.end(), children, children + xcb_query_tree_children_length(tree));
-      std::free(tree);
+      xcb_window_t* children = xcb_query_tree_children(tree.get());
+      next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
     }
     for (xcb_window_t child : next)
       if (client(child) != client(manager) && client(child) != own)
@@ -554,18 +549,17 @@ bool X11Display::focus_fell_back(xcb_window_t focus) const
 void X11Display::take_focus_back()
 {
   xcb_connection_t* c = m_connection->get();
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->screen()->root), nullptr);
+  XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->screen()->root), nullptr));
   if (!tree)
     return;
-  xcb_window_t* children = xcb_query_tree_children(tree);
-  for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
+  xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
     auto mirror = std::find_if(m_mirrors.begin(), m_mirrors.end(), [&](const auto& entry) { return entry.second.x_window == children[i]; });
     if (mirror != m_mirrors.end() && mirror->second.mapped) {
       xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, children[i], XCB_CURRENT_TIME);
       break;
     }
   }
-  std::free(tree);
 }
 
 void X11Display::set_cursor_hidden(bool hidden)

@@ -1,8 +1,8 @@
-#include "platform/shell/save_paths.h"
+#include "platform/common_dialogs/save_paths.h"
 
 #include <algorithm>
 
-namespace shell {
+namespace common_dialogs {
 namespace {
 
 char16_t lower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; }
