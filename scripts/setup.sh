@@ -10,8 +10,8 @@ PACKAGES=(
   libpng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   llvm
-  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
-  xvfb matchbox-window-manager x11-apps xdotool
+  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-damage0-dev
+  xvfb matchbox-window-manager x11-apps xdotool xzoom
   python3 chromium python3-pil
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb python3-xlib
   "$@"
