@@ -1,8 +1,9 @@
 /* An outside check of motion to pixels, sharing no code with the benchmark:
  * on a desktop whose pixels are (y << 12) | x, under a magnifier whose
  * picture (zoom 2) is centred on the pointer, it moves the pointer with XTest
- * and polls with GetImage the pixel DX, DY from it until that shows the
- * desktop's pixel DX / 2, DY / 2 from the pointer. Prints the median and 99th
+ * and polls with GetImage the pixels DX, DY and -DX, -DY from it until one
+ * shows the desktop's pixel half as far from the pointer (two, in case one
+ * falls on a speck of the frozen screen that is not the desktop's). Prints the median and 99th
  * percentile in microseconds.
  *
  *   x11_pixel_probe DISPLAY MOTIONS LEFT TOP WIDTH HEIGHT DX DY
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     int x = left + (i * 37) % width, y = top + (i * 23) % height;
     double sent = now_us();
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, (int16_t)x, (int16_t)y, 0);
-    while (!near(pixel_at(c, root, x + dx, y + dy), x + dx / 2, y + dy / 2))
+    while (!near(pixel_at(c, root, x + dx, y + dy), x + dx / 2, y + dy / 2) && !near(pixel_at(c, root, x - dx, y - dy), x - dx / 2, y - dy / 2))
       if (now_us() - sent > 5e6 || xcb_connection_has_error(c))
         break;
     double end = now_us();

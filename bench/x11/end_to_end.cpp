@@ -54,8 +54,14 @@ bool shows(uint32_t pixel, int x, int y)
 double since_ms(Clock::time_point start, Clock::time_point end) { return std::chrono::duration<double, std::milli>(end - start).count(); }
 
 // A screen pixel and the desktop's pixel it shows once the picture is there.
-struct Watch {
+// A second one, when given, stands in where the first falls on a speck of
+// the frozen screen that is not the desktop's (the X cursor, say).
+struct Spot {
   int x, y, source_x, source_y;
+};
+struct Watch {
+  Spot first;
+  std::optional<Spot> second;
 };
 
 // The second X connection: injects input with XTest, hears every drawing on
@@ -127,12 +133,14 @@ public:
     }
   }
 
-  // Waits until the screen's pixel at `at` shows the desktop's pixel
-  // `source`; when it did, or none.
+  bool shown(Spot spot) { return shows(pixel(spot.x, spot.y), spot.source_x, spot.source_y); }
+
+  // Waits until a watched screen pixel shows the desktop's pixel it should;
+  // when it did, or none.
   std::optional<Clock::time_point> wait_for_pixel(Watch w, Clock::time_point deadline)
   {
     for (;;) {
-      if (shows(pixel(w.x, w.y), w.source_x, w.source_y))
+      if (shown(w.first) || (w.second && shown(*w.second)))
         return Clock::now();
       if (!wait_for_drawing(deadline))
         return std::nullopt;
@@ -261,7 +269,7 @@ bool bring_up(Observer& observer, const Subject& subject, ScreenSize s, Process&
   // A window's background also covers it: the frame is the one that shows
   // the magnified desktop at its centre.
   Watch w = subject.first_watch(s);
-  if (shown && !shows(observer.pixel(w.x, w.y), w.source_x, w.source_y))
+  if (shown && !observer.shown(w.first))
     shown = observer.wait_for_pixel(w, deadline);
   if (!shown)
     return false;
@@ -346,7 +354,11 @@ std::optional<std::pair<double, double>> probe_run(Observer& observer, const Sub
 // The pointer's own pixel shows the same under the lens as without it: the
 // program is watched an eighth of the screen to the lower right of it,
 // which the lens shows at half that distance.
-Watch watch_beside(ScreenSize s, int x, int y) { return { x + s.width / 8, y + s.height / 8, x + s.width / 16, y + s.height / 16 }; }
+Watch watch_beside(ScreenSize s, int x, int y)
+{
+  int dx = s.width / 8, dy = s.height / 8;
+  return { { x + dx, y + dy, x + dx / 2, y + dy / 2 }, Spot { x - dx, y - dy, x - dx / 2, y - dy / 2 } };
+}
 
 // The program: its floating lens (half the screen each way, zoom 2, the
 // default) is centred on the pointer, so the pointer's own screen pixel
@@ -362,7 +374,7 @@ Subject program_subject(const std::string& program)
   subject.path = [](ScreenSize s, int i) { return std::make_pair(s.width / 4 + (i * 37) % (s.width / 2), s.height / 4 + (i * 23) % (s.height / 2)); };
   subject.watch = [](ScreenSize s, int x, int y) { return watch_beside(s, x, y); };
   subject.tap = [](ScreenSize s) { return std::make_pair(s.width / 2, s.height / 2); };
-  subject.first_watch = [](ScreenSize s) { return Watch { s.width / 2, s.height / 2, s.width / 2, s.height / 2 }; };
+  subject.first_watch = [](ScreenSize s) { return Watch { { s.width / 2, s.height / 2, s.width / 2, s.height / 2 }, std::nullopt }; };
   subject.ends_on_release = true;
   return subject;
 }
@@ -382,9 +394,9 @@ Subject xzoom_subject()
   };
   subject.first_frame = [](ScreenSize s) { return Rect { 0, 0, s.width / 2, s.height / 2 }; };
   subject.path = [](ScreenSize s, int i) { return std::make_pair(s.width * 5 / 8 + (i * 37) % (s.width / 4), s.height / 8 + (i * 23) % (s.height * 3 / 4)); };
-  subject.watch = [](ScreenSize s, int x, int y) { return Watch { s.width / 4, s.height / 4, x, y }; };
+  subject.watch = [](ScreenSize s, int x, int y) { return Watch { { s.width / 4, s.height / 4, x, y }, std::nullopt }; };
   subject.tap = [](ScreenSize s) { return std::make_pair(s.width / 4, s.height / 4); };
-  subject.first_watch = [](ScreenSize s) { return Watch { s.width / 4, s.height / 4, s.width * 3 / 4, s.height / 2 }; };
+  subject.first_watch = [](ScreenSize s) { return Watch { { s.width / 4, s.height / 4, s.width * 3 / 4, s.height / 2 }, std::nullopt }; };
   return subject;
 }
 
