@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,7 @@ public:
   bool failed() const { return xcb_connection_has_error(m_connection) != 0; }
   // The bytes one request may carry.
   size_t max_request_bytes() const;
+  // An atom's number, asked of the server once for the connection's life.
   xcb_atom_t atom(const char* name);
   // Whether a window manager (one that says so through EWMH) runs.
   bool window_manager_running();
@@ -49,6 +51,7 @@ private:
   xcb_connection_t* m_connection;
   xcb_screen_t* m_screen;
   ScreenFormat m_format;
+  std::map<std::string, xcb_atom_t, std::less<>> m_atoms;
 };
 
 }
