@@ -18,6 +18,10 @@ int bytes_per_pixel(device::ScreenFormat format) { return format == device::Scre
 // that no target is written before every source it covers has been read.
 void copy_screen_pixels(const gdi::Region& target, ScreenPoint shift)
 {
+  // A window that kept its place (it only grew or shrank) has its pixels
+  // where they are.
+  if (shift.x == 0 && shift.y == 0)
+    return;
   device::Framebuffer& screen = device::screen();
   const gdi::IntRect whole { 0, 0, screen.width, screen.height };
   gdi::Region clipped;

@@ -36,7 +36,7 @@ TEST_P(ScreenCopy, MovesEveryPixelAsIfAllWereReadFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, ScreenCopy,
-    ::testing::Values(user::ScreenPoint { 5, 0 }, user::ScreenPoint { -5, 0 }, user::ScreenPoint { 0, 9 }, user::ScreenPoint { 0, -9 },
+    ::testing::Values(user::ScreenPoint { 0, 0 }, user::ScreenPoint { 5, 0 }, user::ScreenPoint { -5, 0 }, user::ScreenPoint { 0, 9 }, user::ScreenPoint { 0, -9 },
         user::ScreenPoint { 7, 11 }, user::ScreenPoint { -7, 11 }, user::ScreenPoint { 7, -11 }, user::ScreenPoint { -7, -11 },
         user::ScreenPoint { 30, 0 }, user::ScreenPoint { -50, -45 }));
 
