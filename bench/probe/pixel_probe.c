@@ -17,6 +17,8 @@
 #include <string.h>
 #include <time.h>
 
+#define POLL_PAUSE_NS 20000L
+
 static double now_us(void)
 {
   struct timespec t;
@@ -69,9 +71,14 @@ int main(int argc, char** argv)
     int x = left + (i * 37) % width, y = top + (i * 23) % height;
     double sent = now_us();
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, (int16_t)x, (int16_t)y, 0);
-    while (!near(pixel_at(c, root, x + dx, y + dy), x + dx / 2, y + dy / 2) && !near(pixel_at(c, root, x - dx, y - dy), x - dx / 2, y - dy / 2))
+    /* A short pause between reads keeps the server free for the magnifier
+     * (a poll back to back would measure its own load). */
+    while (!near(pixel_at(c, root, x + dx, y + dy), x + dx / 2, y + dy / 2) && !near(pixel_at(c, root, x - dx, y - dy), x - dx / 2, y - dy / 2)) {
       if (now_us() - sent > 5e6 || xcb_connection_has_error(c))
         break;
+      struct timespec pause = { 0, POLL_PAUSE_NS };
+      nanosleep(&pause, NULL);
+    }
     double end = now_us();
     if (end - sent <= 5e6)
       took[done++] = end - sent;

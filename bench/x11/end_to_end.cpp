@@ -228,7 +228,7 @@ private:
 // One magnifier as the run drives it: how to start it, the rectangle its
 // first full frame covers, where it is tapped to start following the
 // pointer, the path of motions (kept so that the magnified picture stays
-// wholly on screen), and which screen pixel shows the picture's centre.
+// wholly on screen), and the screen pixels that show a picture is there.
 struct Subject {
   std::string label;
   std::function<std::vector<std::string>(ScreenSize)> argv;
