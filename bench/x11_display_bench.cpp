@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -408,7 +409,10 @@ int main(int argc, char** argv)
     return 1;
   }
   register_all();
-  bench::x11::register_end_to_end(VITRELO_PROGRAM, PIXEL_PROBE, display_of);
+  // Another build of the program (an older one, say) is measured end to
+  // end in its place when named in $VITRELO_BENCH_PROGRAM.
+  const char* program = std::getenv("VITRELO_BENCH_PROGRAM");
+  bench::x11::register_end_to_end(program && *program ? program : VITRELO_PROGRAM, PIXEL_PROBE, display_of);
   benchmark::Initialize(&argc, argv);
   print_summary(bench::run_with_ratios());
   bench::x11::print_end_to_end_summary();
