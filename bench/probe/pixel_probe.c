@@ -4,7 +4,7 @@
  * and polls with GetImage the pixels DX, DY and -DX, -DY from it until one
  * shows the desktop's pixel half as far from the pointer (two, in case one
  * falls on a speck of the frozen screen that is not the desktop's). Prints the median and 99th
- * percentile in microseconds.
+ * percentile in microseconds, then each time in the order measured.
  *
  *   x11_pixel_probe DISPLAY MOTIONS LEFT TOP WIDTH HEIGHT DX DY
  * The pointer walks LEFT + (37 i mod WIDTH), TOP + (23 i mod HEIGHT). */
@@ -84,13 +84,19 @@ int main(int argc, char** argv)
       took[done++] = end - sent;
   }
   xcb_disconnect(c);
-  if (done < motions) {
+  if (done < motions)
     fprintf(stderr, "x11_pixel_probe: %d of %d motions never showed\n", motions - done, motions);
+  if (done == 0) {
     free(took);
     return 1;
   }
-  qsort(took, (size_t)done, sizeof(double), by_value);
-  printf("%.1f %.1f\n", took[done / 2], took[done * 99 / 100]);
+  double* sorted = malloc(sizeof(double) * (size_t)done);
+  memcpy(sorted, took, sizeof(double) * (size_t)done);
+  qsort(sorted, (size_t)done, sizeof(double), by_value);
+  printf("%.1f %.1f\n", sorted[done / 2], sorted[done * 99 / 100]);
+  for (int i = 0; i < done; ++i)
+    printf("%.1f\n", took[i]);
+  free(sorted);
   free(took);
-  return 0;
+  return done < motions ? 1 : 0;
 }

@@ -28,9 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int ROUNDS = 4;               // each program runs this often, the two taking turns
-constexpr int MOTIONS_PER_ROUND = 500;  // 2,000 motions each in all
-constexpr int PROBE_MOTIONS = 2000;
+constexpr int ROUNDS = 8;               // each runs this often, all taking turns
+constexpr int MOTIONS_PER_ROUND = 250;  // 2,000 motions each in all
 constexpr int WAIT_MS = 2000;
 constexpr int TAP_TRIES = 5;
 
@@ -137,12 +136,12 @@ public:
 
   // Waits until a watched screen pixel shows the desktop's pixel it should;
   // when it did, or none.
-  std::optional<Clock::time_point> wait_for_pixel(Watch w, Clock::time_point deadline)
+  std::optional<Clock::time_point> wait_for_pixel(Watch w, Clock::time_point deadline, std::vector<Rect>* drawn = nullptr)
   {
     for (;;) {
       if (shown(w.first) || (w.second && shown(*w.second)))
         return Clock::now();
-      if (!wait_for_drawing(deadline))
+      if (!wait_for_drawing(deadline, drawn))
         return std::nullopt;
     }
   }
@@ -242,7 +241,7 @@ struct Subject {
 };
 
 struct Samples {
-  std::vector<double> motion_ms, launch_ms, peak_bytes;
+  std::vector<double> motion_ms, launch_ms, peak_bytes, drawn_per_picture;
   int lost { 0 };
 };
 
@@ -291,20 +290,28 @@ bool bring_up(Observer& observer, const Subject& subject, ScreenSize s, Process&
 }
 
 // Motions one at a time: each from the moment it is sent to the moment
-// the server shows the picture centred on it.
+// the server shows the picture centred on it, and the pixels the server
+// drew meanwhile, in magnified pictures (half the screen each way).
 void follow(Observer& observer, const Subject& subject, ScreenSize s, int first, int count, Samples& samples)
 {
+  const double picture = double(s.width / 2) * double(s.height / 2);
+  std::vector<Rect> drawn;
   for (int i = first; i < first + count; ++i) {
     auto [x, y] = subject.path(s, i);
     Watch w = subject.watch(s, x, y);
     auto sent = Clock::now();
     observer.motion(x, y);
-    std::optional<Clock::time_point> shown = observer.wait_for_pixel(w, sent + std::chrono::milliseconds(WAIT_MS));
+    drawn.clear();
+    std::optional<Clock::time_point> shown = observer.wait_for_pixel(w, sent + std::chrono::milliseconds(WAIT_MS), &drawn);
     if (!shown) {
       ++samples.lost;
       continue;
     }
     samples.motion_ms.push_back(since_ms(sent, *shown));
+    double area = 0;
+    for (const Rect& r : drawn)
+      area += double(r.right - r.left) * double(r.bottom - r.top);
+    samples.drawn_per_picture.push_back(area / picture);
   }
 }
 
@@ -326,29 +333,35 @@ void run_round(Observer& observer, const Subject& subject, ScreenSize s, const s
 }
 
 // The independent measurement: a separate small client sends the motions
-// and polls the server's pixels itself, on a program this run started.
-std::optional<std::pair<double, double>> probe_run(Observer& observer, const Subject& subject, ScreenSize s, const std::string& display, const std::string& probe)
+// and polls the server's pixels itself, on a program this run started; its
+// times go to `samples`.
+void probe_round(Observer& observer, const Subject& subject, ScreenSize s, const std::string& display, const std::string& probe, Samples& samples)
 {
   Samples unused;
   Process process(subject.argv(s), display, subject.environment);
-  if (!process.started() || !bring_up(observer, subject, s, process, 0, unused))
-    return std::nullopt;
+  if (!process.started() || !bring_up(observer, subject, s, process, 0, unused)) {
+    samples.lost += MOTIONS_PER_ROUND;
+    process.finish(0);
+    return;
+  }
   observer.sync();
-  std::string command = probe + " " + display + " " + std::to_string(PROBE_MOTIONS) + " " + std::to_string(s.width / 4) + " " + std::to_string(s.height / 4)
-      + " " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) + " " + std::to_string(s.width / 8) + " " + std::to_string(s.height / 8);
+  std::string command = probe + " " + display + " " + std::to_string(MOTIONS_PER_ROUND) + " " + std::to_string(s.width / 4) + " "
+      + std::to_string(s.height / 4) + " " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) + " " + std::to_string(s.width / 8) + " "
+      + std::to_string(s.height / 8);
   FILE* out = popen(command.c_str(), "r");
-  double median = 0, p99 = 0;
-  bool read = out && std::fscanf(out, "%lf %lf", &median, &p99) == 2;
+  double median = 0, p99 = 0, each = 0;
+  size_t before = samples.motion_ms.size();
+  if (out && std::fscanf(out, "%lf %lf", &median, &p99) == 2)
+    while (std::fscanf(out, "%lf", &each) == 1)
+      samples.motion_ms.push_back(each / 1000.0);
   if (out)
     pclose(out);
+  samples.lost += MOTIONS_PER_ROUND - int(samples.motion_ms.size() - before);
   observer.button(false);
   observer.sync();
   process.finish(2000);
   while (observer.wait_for_drawing(Clock::now() + std::chrono::milliseconds(50)))
     ;
-  if (!read)
-    return std::nullopt;
-  return std::make_pair(median / 1000.0, p99 / 1000.0);
 }
 
 // The pointer's own pixel shows the same under the lens as without it: the
@@ -402,7 +415,7 @@ Subject xzoom_subject()
 
 struct Result {
   Samples program, xzoom;
-  std::optional<std::pair<double, double>> probe;
+  Samples probe;
 };
 std::map<std::string, Result>& results()
 {
@@ -460,8 +473,8 @@ void register_end_to_end(const std::string& program, const std::string& probe, c
         for (int round = 0; round < ROUNDS; ++round) {
           run_round(observer, ours, s, display, round, result.program);
           run_round(observer, theirs, s, display, round, result.xzoom);
+          probe_round(observer, ours, s, display, probe, result.probe);
         }
-        result.probe = probe_run(observer, ours, s, display, probe);
         state.SetIterationTime(percentile(result.program.motion_ms, 50) / 1000.0);
       }
       if (result.program.lost || result.xzoom.lost)
@@ -475,25 +488,24 @@ void register_end_to_end(const std::string& program, const std::string& probe, c
 
 void print_end_to_end_summary()
 {
-  std::printf("\nEnd to end (%d rounds each, taking turns; motions one at a time, times in ms; memory in MB of 10^6 bytes)\n", ROUNDS);
-  std::printf("%-10s %-8s %8s %8s %8s %8s %8s %6s\n", "screen", "who", "median", "p99", "launch", "peak MB", "budget", "lost");
+  std::printf("\nEnd to end (%d rounds each of the program, xzoom and the probe on the program, taking turns; motions one at a time, times in ms; memory in MB of 10^6 "
+              "bytes; drawn: median pixels the server drew per motion, in magnified pictures)\n", ROUNDS);
+  std::printf("%-10s %-8s %8s %8s %8s %8s %8s %6s %8s\n", "screen", "who", "median", "p99", "launch", "peak MB", "budget", "lost", "drawn");
   for (auto& [name, r] : results()) {
     ScreenSize s {};
     std::sscanf(name.c_str(), "%dx%d", &s.width, &s.height);
     double budget = 1.25 * 2.0 * double(s.width) * double(s.height) * 4 / 1e6;
     for (const auto* samples : { &r.program, &r.xzoom })
-      std::printf("%-10s %-8s %8.2f %8.2f %8.1f %8.1f %8.1f %6d\n", name.c_str(), samples == &r.program ? "vitrelo" : "xzoom",
+      std::printf("%-10s %-8s %8.2f %8.2f %8.1f %8.1f %8.1f %6d %8.2f\n", name.c_str(), samples == &r.program ? "vitrelo" : "xzoom",
           percentile(samples->motion_ms, 50), percentile(samples->motion_ms, 99), percentile(samples->launch_ms, 50),
-          percentile(samples->peak_bytes, 100) / 1e6, budget, samples->lost);
+          percentile(samples->peak_bytes, 100) / 1e6, budget, samples->lost, percentile(samples->drawn_per_picture, 50));
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("%-10s %-8s %8.2f %8.2f %8.2f %8.2f %8s   (vitrelo / xzoom; peak / budget)\n", name.c_str(), "ratio",
         ratio(percentile(r.program.motion_ms, 50), percentile(r.xzoom.motion_ms, 50)), ratio(percentile(r.program.motion_ms, 99), percentile(r.xzoom.motion_ms, 99)),
         ratio(percentile(r.program.launch_ms, 50), percentile(r.xzoom.launch_ms, 50)), ratio(percentile(r.program.peak_bytes, 100) / 1e6, budget), "");
-    if (r.probe)
-      std::printf("%-10s %-8s %8.2f %8.2f   (outside probe on vitrelo; bench / probe %.2f, %.2f)\n", name.c_str(), "probe", r.probe->first, r.probe->second,
-          ratio(percentile(r.program.motion_ms, 50), r.probe->first), ratio(percentile(r.program.motion_ms, 99), r.probe->second));
-    else
-      std::printf("%-10s %-8s   (the outside probe did not run)\n", name.c_str(), "probe");
+    double probe_median = percentile(r.probe.motion_ms, 50), probe_p99 = percentile(r.probe.motion_ms, 99);
+    std::printf("%-10s %-8s %8.2f %8.2f %35d   (outside probe on vitrelo; bench / probe %.2f, %.2f)\n", name.c_str(), "probe", probe_median, probe_p99,
+        r.probe.lost, ratio(percentile(r.program.motion_ms, 50), probe_median), ratio(percentile(r.program.motion_ms, 99), probe_p99));
   }
 }
 
