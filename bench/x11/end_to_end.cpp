@@ -229,7 +229,6 @@ private:
 // pointer, the path of motions (kept so that the magnified picture stays
 // wholly on screen), and the screen pixels that show a picture is there.
 struct Subject {
-  std::string label;
   std::function<std::vector<std::string>(ScreenSize)> argv;
   std::vector<std::string> environment;
   std::function<Rect(ScreenSize)> first_frame;
@@ -380,7 +379,6 @@ Subject program_subject(const std::string& program)
 {
   static const std::string folder = "VITRELO_DEVICE=" + (std::filesystem::temp_directory_path() / ("vitrelo-end-to-end-" + std::to_string(getpid()))).string();
   Subject subject;
-  subject.label = "vitrelo";
   subject.argv = [program](ScreenSize) { return std::vector<std::string> { program }; };
   subject.environment = { folder };
   subject.first_frame = [](ScreenSize s) { return Rect { 0, 0, s.width, s.height }; };
@@ -399,7 +397,6 @@ Subject program_subject(const std::string& program)
 Subject xzoom_subject()
 {
   Subject subject;
-  subject.label = "xzoom";
   subject.argv = [](ScreenSize s) {
     std::string source = std::to_string(s.width / 4) + "x" + std::to_string(s.height / 4) + "+" + std::to_string(s.width * 5 / 8) + "+"
         + std::to_string(s.height * 3 / 8);
