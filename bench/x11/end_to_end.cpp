@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,8 @@ public:
     m_start = Clock::now();
     m_pid = fork();
     if (m_pid == 0) {
+      // It goes with the benchmark, even when that is killed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", display.c_str(), 1);
       for (const std::string& variable : environment)
         putenv(const_cast<char*>(variable.c_str()));
