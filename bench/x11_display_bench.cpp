@@ -13,6 +13,7 @@
 #include "platform/root/root.h"
 #include "platform/win32/gdi.h"
 #include "support/ratio_reporter.h"
+#include "x11/end_to_end.h"
 #include "tests/support/xvfb.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -369,6 +371,18 @@ void register_all()
   }
 }
 
+const std::string& display_of(bench::x11::ScreenSize s) { return server_for({ s.width, s.height }).display(); }
+
+// xzoom is the baseline of the end-to-end figures; the setup script
+// installs it with the other packages.
+bool xzoom_installed()
+{
+  if (std::filesystem::exists("/usr/bin/xzoom"))
+    return true;
+  std::fprintf(stderr, "x11_display_bench: xzoom is missing; running scripts/setup.sh\n");
+  return std::system("sh " VITRELO_SOURCE_DIR "/scripts/setup.sh") == 0 && std::filesystem::exists("/usr/bin/xzoom");
+}
+
 void print_summary(const bench::RatioReporter& reporter)
 {
   std::printf("\n%-10s %10s %10s %16s %12s %10s %10s %12s %14s %8s\n", "screen", "median us", "p99 us", "steady p99 us", "put full us", "p99/put",
@@ -390,8 +404,17 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "x11_display_bench: Xvfb is not installed (scripts/setup.sh installs it)\n");
     return 1;
   }
+  if (!xzoom_installed()) {
+    std::fprintf(stderr, "x11_display_bench: xzoom could not be installed\n");
+    return 1;
+  }
   register_all();
+  // Another build of the program (an older one, say) is measured end to
+  // end in its place when named in $VITRELO_BENCH_PROGRAM.
+  const char* program = std::getenv("VITRELO_BENCH_PROGRAM");
+  bench::x11::register_end_to_end(program && *program ? program : VITRELO_PROGRAM, PIXEL_PROBE, display_of);
   benchmark::Initialize(&argc, argv);
   print_summary(bench::run_with_ratios());
+  bench::x11::print_end_to_end_summary();
   return 0;
 }

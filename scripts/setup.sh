@@ -10,8 +10,8 @@ PACKAGES=(
   libpng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core liblitehtml-dev libgumbo-dev
   llvm
-  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
-  xvfb matchbox-window-manager x11-apps xdotool
+  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-damage0-dev
+  xvfb matchbox-window-manager x11-apps xdotool xzoom
   python3 chromium python3-pil
   libwayland-dev wayland-protocols libxkbcommon-dev librust-wayland-protocols-dev libdbus-1-dev
   sway swaybg grim xdg-desktop-portal xdg-desktop-portal-wlr dbus pipewire

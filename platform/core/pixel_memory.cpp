@@ -18,6 +18,7 @@ namespace {
 constexpr size_t MAPPED_FROM = size_t(2) << 20;
 constexpr size_t POPULATE_PART_BYTES = size_t(4) << 20;
 constexpr unsigned MAX_POPULATE_THREADS = 4;
+constexpr size_t LARGE_PAGE_BYTES = size_t(2) << 20;
 
 void populate_part(uint8_t* start, size_t bytes)
 {
@@ -38,7 +39,9 @@ void populate_pages(void* address, size_t bytes)
   size_t page = size_t(sysconf(_SC_PAGESIZE));
   size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MAX_POPULATE_THREADS);
   threads = std::min(threads, std::max<size_t>(1, bytes / POPULATE_PART_BYTES));
-  size_t part = (bytes / threads + page - 1) & ~(page - 1);
+  // Parts of whole large pages, so that no two threads fault the same one.
+  size_t unit = threads > 1 ? LARGE_PAGE_BYTES : page;
+  size_t part = (bytes / threads + unit - 1) & ~(unit - 1);
   auto* start = static_cast<uint8_t*>(address);
   std::vector<std::thread> helpers;
   size_t given = part; // the first part is this thread's
@@ -86,6 +89,9 @@ void PixelMemory::assign_zeroed(size_t bytes)
   void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED)
     throw std::bad_alloc();
+  // Large pages where the kernel has them: a screen-sized bitmap then
+  // comes in a few faults instead of thousands.
+  madvise(mapping, bytes, MADV_HUGEPAGE);
   populate_pages(mapping, bytes);
   m_data = static_cast<uint8_t*>(mapping);
   m_size = bytes;

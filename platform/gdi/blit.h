@@ -22,12 +22,15 @@ IntRect clamp_to(const Rect64& r, const IntRect& limit);
 
 // Calls work(r) for each non-empty piece r of the target's clip inside
 // `limit`, stopping at the first band below it, counts the pixels written
-// and, on the screen, reports the rectangle around them to the device. Every
-// primitive writes through it.
+// and, on the screen, reports them to the device: each piece, joined with
+// the one above it when they share their columns, so that the display
+// shows what was written and not the rectangle around it (an L of two
+// strips is two rectangles, not the square they span). Every primitive
+// writes through it.
 template <typename Work>
 void for_each_clipped(const DrawTarget& target, const IntRect& limit, Work&& work)
 {
-  IntRect written;
+  IntRect pending;
   for (const IntRect& piece : target.clip->rects()) {
     if (piece.top >= limit.bottom)
       break;
@@ -36,11 +39,18 @@ void for_each_clipped(const DrawTarget& target, const IntRect& limit, Work&& wor
       continue;
     work(r);
     count_pixels_written(uint64_t(r.area()));
-    written = written.empty() ? r : IntRect { std::min(written.left, r.left), std::min(written.top, r.top),
-      std::max(written.right, r.right), std::max(written.bottom, r.bottom) };
+    if (!target.on_screen)
+      continue;
+    if (!pending.empty() && r.left == pending.left && r.right == pending.right && r.top == pending.bottom) {
+      pending.bottom = r.bottom;
+      continue;
+    }
+    if (!pending.empty())
+      report_screen_written(pending);
+    pending = r;
   }
-  if (target.on_screen && !written.empty())
-    report_screen_written(written);
+  if (!pending.empty())
+    report_screen_written(pending);
 }
 
 // Target pixel (x, y) of `area` takes source pixel (x + dx, y + dy); pixels

@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,39 +13,42 @@ int bytes_per_pixel(device::ScreenFormat format) { return format == device::Scre
 
 }
 
+// In place, with no copy of the pixels: the rectangles (bands of equal top
+// and bottom) and the rows within each go in the order the pixels move, so
+// that no target is written before every source it covers has been read.
 void copy_screen_pixels(const gdi::Region& target, ScreenPoint shift)
 {
+  // A window that kept its place (it only grew or shrank) has its pixels
+  // where they are.
+  if (shift.x == 0 && shift.y == 0)
+    return;
   device::Framebuffer& screen = device::screen();
+  const gdi::IntRect whole { 0, 0, screen.width, screen.height };
   gdi::Region clipped;
   clipped.assign(target);
-  clipped.intersect_rect({ 0, 0, screen.width, screen.height });
-  gdi::Region source;
-  source.assign(clipped);
-  source.offset(int32_t(-shift.x), int32_t(-shift.y));
-  source.intersect_rect({ 0, 0, screen.width, screen.height });
-  if (source.empty())
-    return;
-  // The source rows are read into a copy first, so that writing a target
-  // never overwrites pixels still to be read.
-  const gdi::IntRect from = source.bounds();
+  clipped.intersect_rect(whole);
+  std::vector<gdi::IntRect> order = clipped.rects();
+  bool downwards = shift.y > 0, rightwards = shift.x > 0;
+  std::sort(order.begin(), order.end(), [&](const gdi::IntRect& a, const gdi::IntRect& b) {
+    if (a.top != b.top)
+      return downwards ? a.top > b.top : a.top < b.top;
+    return rightwards ? a.left > b.left : a.left < b.left;
+  });
   const size_t pixel = size_t(bytes_per_pixel(screen.format));
-  const size_t row_bytes = size_t(from.width()) * pixel;
-  std::vector<uint8_t> copy(row_bytes * size_t(from.height()));
-  for (int32_t y = from.top; y < from.bottom; ++y)
-    std::memcpy(&copy[size_t(y - from.top) * row_bytes],
-        screen.pixels + size_t(y) * size_t(screen.stride) + size_t(from.left) * pixel, row_bytes);
-  for (const gdi::IntRect& rect : clipped.rects()) {
+  for (const gdi::IntRect& rect : order) {
     gdi::IntRect read { int32_t(rect.left - shift.x), int32_t(rect.top - shift.y), int32_t(rect.right - shift.x),
       int32_t(rect.bottom - shift.y) };
-    read = gdi::intersect(read, from);
-    for (int32_t y = read.top; y < read.bottom; ++y) {
-      const uint8_t* in = &copy[size_t(y - from.top) * row_bytes + size_t(read.left - from.left) * pixel];
+    read = gdi::intersect(read, whole);
+    if (read.empty())
+      continue;
+    for (int32_t row = 0; row < read.height(); ++row) {
+      int32_t y = downwards ? read.bottom - 1 - row : read.top + row;
+      const uint8_t* in = screen.pixels + size_t(y) * size_t(screen.stride) + size_t(read.left) * pixel;
       uint8_t* out = screen.pixels + size_t(y + shift.y) * size_t(screen.stride) + size_t(read.left + shift.x) * pixel;
-      std::memcpy(out, in, size_t(read.width()) * pixel);
+      std::memmove(out, in, size_t(read.width()) * pixel);
     }
     // The display shows only what it is told was written.
-    if (!read.empty())
-      device::screen_written({ int(read.left + shift.x), int(read.top + shift.y), int(read.right + shift.x), int(read.bottom + shift.y) });
+    device::screen_written({ int(read.left + shift.x), int(read.top + shift.y), int(read.right + shift.x), int(read.bottom + shift.y) });
   }
 }
 

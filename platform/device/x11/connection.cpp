@@ -154,8 +154,14 @@ size_t Connection::max_request_bytes() const { return size_t(xcb_get_maximum_req
 
 xcb_atom_t Connection::atom(const char* name)
 {
+  if (auto known = m_atoms.find(std::string_view(name)); known != m_atoms.end())
+    return known->second;
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  // A failed request (the server gone) is asked again next time.
+  if (result != XCB_ATOM_NONE)
+    m_atoms.emplace(name, result);
+  return result;
 }
 
 bool Connection::window_manager_running()

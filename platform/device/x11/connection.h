@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,7 @@ public:
   bool failed() const { return xcb_connection_has_error(m_connection) != 0; }
   // The bytes one request may carry.
   size_t max_request_bytes() const;
+  // An atom's number, asked of the server once for the connection's life.
   xcb_atom_t atom(const char* name);
   // Whether a window manager (one that says so through EWMH) runs.
   bool window_manager_running();
@@ -58,6 +60,7 @@ private:
   xcb_connection_t* m_connection;
   xcb_screen_t* m_screen;
   ScreenFormat m_format;
+  std::map<std::string, xcb_atom_t, std::less<>> m_atoms;
 };
 
 }

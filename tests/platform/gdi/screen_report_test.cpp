@@ -46,4 +46,36 @@ TEST(ScreenReport, WritesOnTheScreenReachTheDisplayClippedAndMemoryWritesDoNot)
   device::configure(config);
 }
 
+// A clip of several pieces (what the old lens uncovers: an L of two strips)
+// reports the pieces, not the rectangle around them, which would show the
+// display pixels nobody wrote.
+TEST(ScreenReport, AClipOfSeveralPiecesReportsEachPiece)
+{
+  auto owned = std::make_unique<testenv::RecordingDisplay>(100, 80);
+  testenv::RecordingDisplay* display = owned.get();
+  device::DeviceConfig config;
+  config.folder = std::string(VITRELO_TEST_TMP) + "/gdi-device";
+  device::configure(config, std::move(owned));
+
+  HDC screen = GetDC(nullptr);
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HRGN old_place = CreateRectRgn(10, 10, 60, 50);
+  HRGN new_place = CreateRectRgn(20, 20, 90, 70);
+  HRGN uncovered = CreateRectRgn(0, 0, 1, 1);
+  CombineRgn(uncovered, old_place, new_place, RGN_DIFF);
+  SelectClipRgn(screen, uncovered);
+  RECT all { 0, 0, 100, 80 };
+  FillRect(screen, &all, brush);
+  SelectClipRgn(screen, nullptr);
+
+  device::present();
+  ASSERT_EQ(display->presents.size(), 1u);
+  EXPECT_EQ(display->presents[0], (std::vector<device::ScreenRect> { { 10, 10, 60, 20 }, { 10, 20, 20, 50 } }));
+
+  for (HGDIOBJ object : { HGDIOBJ(old_place), HGDIOBJ(new_place), HGDIOBJ(uncovered), HGDIOBJ(brush) })
+    DeleteObject(object);
+  ReleaseDC(nullptr, screen);
+  device::configure(config);
+}
+
 }
