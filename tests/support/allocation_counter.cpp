@@ -44,3 +44,16 @@ void* operator new(size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+// Libraries built elsewhere (the HTML engine) take memory with the nothrow
+// form and give it back with the plain delete above, so it must come from
+// the same heap.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
