@@ -36,16 +36,12 @@ void populate_pages(void* address, size_t bytes)
 {
   if (bytes == 0)
     return;
-  size_t page = size_t(sysconf(_SC_PAGESIZE));
   size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MAX_POPULATE_THREADS);
   threads = std::min(threads, std::max<size_t>(1, bytes / POPULATE_PART_BYTES));
-  // Parts of whole large pages where they are that large, so that no two
-  // threads fault the same one; the last part takes the rest. A shared
-  // segment of small pages (2,000 faults for a 1920 × 1080 screen) gains
-  // the most from the split.
-  size_t share = bytes / threads;
-  size_t unit = share >= LARGE_PAGE_BYTES ? LARGE_PAGE_BYTES : page;
-  size_t part = std::max(share & ~(unit - 1), unit);
+  // Parts of whole large pages, so that no two threads fault the same one;
+  // the last part takes the rest. A shared segment of small pages (2,000
+  // faults for a 1920 × 1080 screen) gains the most from the split.
+  size_t part = std::max((bytes / threads) & ~(LARGE_PAGE_BYTES - 1), LARGE_PAGE_BYTES);
   auto* start = static_cast<uint8_t*>(address);
   std::vector<std::thread> helpers;
   size_t given = part; // the first part is this thread's
