@@ -16,7 +16,7 @@ namespace {
 
 // From here on a block is mapped on its own.
 constexpr size_t MAPPED_FROM = size_t(2) << 20;
-constexpr size_t POPULATE_PART_BYTES = size_t(4) << 20;
+constexpr size_t POPULATE_PART_BYTES = size_t(1) << 20; // the least worth a thread of its own
 constexpr unsigned MAX_POPULATE_THREADS = 4;
 constexpr size_t LARGE_PAGE_BYTES = size_t(2) << 20;
 
@@ -36,21 +36,25 @@ void populate_pages(void* address, size_t bytes)
 {
   if (bytes == 0)
     return;
-  size_t page = size_t(sysconf(_SC_PAGESIZE));
   size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MAX_POPULATE_THREADS);
   threads = std::min(threads, std::max<size_t>(1, bytes / POPULATE_PART_BYTES));
-  // Parts of whole large pages, so that no two threads fault the same one.
-  size_t unit = threads > 1 ? LARGE_PAGE_BYTES : page;
-  size_t part = (bytes / threads + unit - 1) & ~(unit - 1);
+  // Parts of whole large pages, so that no two threads fault the same one;
+  // the last part takes the rest. A shared segment of small pages (2,000
+  // faults for a 1920 × 1080 screen) gains the most from the split.
+  size_t part = std::max((bytes / threads) & ~(LARGE_PAGE_BYTES - 1), LARGE_PAGE_BYTES);
   auto* start = static_cast<uint8_t*>(address);
   std::vector<std::thread> helpers;
   size_t given = part; // the first part is this thread's
   try {
-    for (; given < bytes; given += part)
-      helpers.emplace_back(populate_part, start + given, std::min(part, bytes - given));
+    for (size_t index = 1; index < threads && given < bytes; ++index) {
+      size_t size = index + 1 == threads ? bytes - given : std::min(part, bytes - given);
+      helpers.emplace_back(populate_part, start + given, size);
+      given += size;
+    }
   } catch (const std::system_error&) {
-    populate_part(start + given, bytes - given); // no more threads: the rest here
   }
+  if (given < bytes)
+    populate_part(start + given, bytes - given); // what no helper took
   populate_part(start, std::min(part, bytes));
   for (std::thread& helper : helpers)
     helper.join();

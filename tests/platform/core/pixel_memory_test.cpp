@@ -57,22 +57,25 @@ TEST(PixelMemory, AMoveHandsTheBlockOverAndLeavesNothingBehind)
   }
 }
 
-// A shared mapping (as the screen's segment is) of an odd number of pages:
-// every page present afterwards, its contents kept.
+// A shared mapping (as the screen's segment is) of one page, of sizes that
+// split into parts of small pages or of large ones with a ragged rest, and
+// of a 1920 × 1080 screen: every page present afterwards, its contents kept.
 TEST(PixelMemory, PopulatingAMappingKeepsWhatItHolds)
 {
-  size_t bytes = (size_t(9) << 20) + 3 * 4096;
-  void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapping, MAP_FAILED);
-  auto* bytes_of = static_cast<uint8_t*>(mapping);
-  bytes_of[bytes - 1] = 9;
-  platform::populate_pages(mapping, bytes);
-  std::vector<unsigned char> present((bytes + 4095) / 4096);
-  ASSERT_EQ(mincore(mapping, bytes, present.data()), 0);
-  EXPECT_TRUE(std::all_of(present.begin(), present.end(), [](unsigned char page) { return page & 1; }));
-  EXPECT_EQ(bytes_of[bytes - 1], 9);
-  EXPECT_EQ(bytes_of[0], 0);
-  munmap(mapping, bytes);
+  for (size_t bytes : { size_t(4096), (size_t(3) << 20) + 4096, size_t(1920) * 1080 * 4, (size_t(9) << 20) + 3 * 4096 }) {
+    SCOPED_TRACE(bytes);
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* bytes_of = static_cast<uint8_t*>(mapping);
+    bytes_of[bytes - 1] = 9;
+    platform::populate_pages(mapping, bytes);
+    std::vector<unsigned char> present((bytes + 4095) / 4096);
+    ASSERT_EQ(mincore(mapping, bytes, present.data()), 0);
+    EXPECT_TRUE(std::all_of(present.begin(), present.end(), [](unsigned char page) { return page & 1; }));
+    EXPECT_EQ(bytes_of[bytes - 1], 9);
+    EXPECT_EQ(bytes_of[0], 0);
+    munmap(mapping, bytes);
+  }
 }
 
 }
