@@ -140,8 +140,15 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
     return 0;
   case WM_GETFONT:
     return LRESULT(button->font);
-  case WM_SETTEXT:
+  case WM_CAPTURECHANGED:
+    repaint_on(window, button->push.capture_lost(window, reinterpret_cast<HWND>(lParam)));
+    return 0;
   case WM_ENABLE:
+    if (!wParam)
+      button->push.cancel(window);
+    repaint(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+  case WM_SETTEXT:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);
   case WM_NCDESTROY:

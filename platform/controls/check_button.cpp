@@ -242,8 +242,15 @@ LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message,
     return 0;
   case WM_GETFONT:
     return LRESULT(button.font);
-  case WM_SETTEXT:
+  case WM_CAPTURECHANGED:
+    repaint_on(window, button.push.capture_lost(window, reinterpret_cast<HWND>(lParam)));
+    return 0;
   case WM_ENABLE:
+    if (!wParam)
+      button.push.cancel(window);
+    repaint(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+  case WM_SETTEXT:
   case WM_STYLECHANGED:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);

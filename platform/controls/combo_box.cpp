@@ -248,6 +248,11 @@ LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM l
       close_list(window, *combo);
     return 0;
   }
+  case WM_CAPTURECHANGED:
+    // Without the capture the list would miss the tap that closes it.
+    if (reinterpret_cast<HWND>(lParam) != list)
+      close_list(window, *combo);
+    return 0;
   default:
     return DefWindowProcW(list, message, wParam, lParam);
   }

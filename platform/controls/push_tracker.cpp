@@ -58,6 +58,16 @@ Change PushTracker::cancel(HWND window)
   return was ? Change::Look : Change::None;
 }
 
+Change PushTracker::capture_lost(HWND window, HWND holder)
+{
+  if (!m_by_stylus || holder == window)
+    return Change::None;
+  bool was = m_pressed;
+  m_by_stylus = false;
+  m_pressed = m_by_key;
+  return was != m_pressed ? Change::Look : Change::None;
+}
+
 bool stylus_inside(HWND window, LPARAM position)
 {
   RECT rect {};

@@ -12,6 +12,7 @@ enum class Change { None, Look };
 class PushTracker {
 public:
   bool pressed() const { return m_pressed; }
+  bool held_by_stylus() const { return m_by_stylus; }
 
   // The stylus goes down on the control: it takes the capture and looks pressed.
   Change stylus_down(HWND window);
@@ -25,6 +26,9 @@ public:
 
   // The capture or the focus went elsewhere: nothing is clicked.
   Change cancel(HWND window);
+  // WM_CAPTURECHANGED: another window took the capture, so a press by the
+  // stylus ends unclicked; a press by the key does not hold the capture.
+  Change capture_lost(HWND window, HWND holder);
 
 private:
   bool m_pressed { false };

@@ -220,6 +220,19 @@ void on_stylus_up(HWND window, Toolbar& bar, POINT point)
     send_command(window, command);
 }
 
+// Another window took the capture during a press: the press ends unclicked
+// and its tooltip goes.
+void on_capture_lost(HWND window, Toolbar& bar, HWND holder)
+{
+  if (bar.pressed < 0 || !bar.push.held_by_stylus() || holder == window)
+    return;
+  bar.push.capture_lost(window, holder);
+  bar.pressed = -1;
+  KillTimer(window, TOOLTIP_TIMER);
+  hide_tooltip(bar);
+  repaint(window);
+}
+
 void on_timer(HWND window, Toolbar& bar)
 {
   KillTimer(window, TOOLTIP_TIMER);
@@ -356,6 +369,9 @@ LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   case WM_LBUTTONUP:
     on_stylus_up(window, *bar, point_of(lParam));
+    return 0;
+  case WM_CAPTURECHANGED:
+    on_capture_lost(window, *bar, reinterpret_cast<HWND>(lParam));
     return 0;
   case WM_TIMER:
     if (wParam == TOOLTIP_TIMER)

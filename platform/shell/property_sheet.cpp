@@ -135,7 +135,6 @@ LRESULT notify_page(HWND window, Page& page, UINT code)
   if (!page.window)
     return 0;
   PSHNOTIFY notice { { window, 0, code }, 0 };
-  SetWindowLongPtrW(page.window, DWLP_MSGRESULT, 0);
   return SendMessageW(page.window, WM_NOTIFY, 0, LPARAM(&notice));
 }
 

@@ -128,6 +128,9 @@ LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wPara
   }
   Dialog* state = find_dialog(dialog);
   if (state && state->procedure && message != WM_NCDESTROY) {
+    // Each message starts with no result, so that one handled without
+    // setting it does not answer what an earlier message left.
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     INT_PTR handled = state->procedure(dialog, message, wParam, lParam);
     if (handled)
       return returns_directly(message) ? handled : (IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0);

@@ -141,6 +141,7 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
 // WM_ACTIVATE states (low word of wParam).

@@ -218,6 +218,8 @@ TEST_F(CommonControls, TheTrackbarsKeys)
     SetFocus(bar);
     settle();
     UINT scroll = style ? WM_VSCROLL : WM_HSCROLL;
+    // A key that cannot move the thumb (at an end) tells only TB_ENDTRACK.
+    constexpr WORD NONE = 0xFFFF;
     struct Step {
       UINT key;
       WORD code;
@@ -225,13 +227,16 @@ TEST_F(CommonControls, TheTrackbarsKeys)
     };
     const Step steps[] = {
       { VK_RIGHT, TB_LINEDOWN, 51 }, { VK_UP, TB_LINEUP, 50 }, { VK_NEXT, TB_PAGEDOWN, 70 },
-      { VK_PRIOR, TB_PAGEUP, 50 }, { VK_END, TB_BOTTOM, 100 }, { VK_DOWN, TB_LINEDOWN, 100 },
-      { VK_HOME, TB_TOP, 0 }, { VK_LEFT, TB_LINEUP, 0 },
+      { VK_PRIOR, TB_PAGEUP, 50 }, { VK_END, TB_BOTTOM, 100 }, { VK_DOWN, NONE, 100 }, { VK_NEXT, NONE, 100 },
+      { VK_END, NONE, 100 }, { VK_HOME, TB_TOP, 0 }, { VK_LEFT, NONE, 0 }, { VK_PRIOR, NONE, 0 }, { VK_HOME, NONE, 0 },
     };
     for (const Step& step : steps) {
       press(step.key);
       EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), step.position) << step.key;
-      EXPECT_EQ(scrolls(), (std::vector<Scroll> { { scroll, step.code, 0 }, { scroll, TB_ENDTRACK, 0 } })) << step.key;
+      std::vector<Scroll> told { { scroll, TB_ENDTRACK, 0 } };
+      if (step.code != NONE)
+        told.insert(told.begin(), { scroll, step.code, 0 });
+      EXPECT_EQ(scrolls(), told) << step.key;
       usertest::message_log().clear();
     }
     EXPECT_EQ(SendMessageW(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
@@ -447,6 +452,80 @@ TEST_F(CommonControls, TheTabControlsTabs)
   EXPECT_EQ(bottom_tab.top, 0);
   EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 0, 0), 1);
   EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 5, 0), -1);
+}
+
+}
+
+namespace {
+
+// A press whose capture another window takes ends there: nothing is told
+// when the stylus lifts, even over the control, and the control no longer
+// looks pressed. The trackbar ends its drag with TB_ENDTRACK alone; an open
+// list closes.
+TEST_F(CommonControls, ACaptureTakenAwayEndsThePress)
+{
+  struct Case {
+    const char* name;
+    const WCHAR* class_name;
+    DWORD style;
+    std::vector<WORD> commands; // told between the press and the lift
+    std::vector<Scroll> scrolls;
+  };
+  const Case cases[] = {
+    { "push button", u"Button", BS_PUSHBUTTON, {}, {} },
+    { "check box", u"Button", BS_AUTOCHECKBOX, {}, {} },
+    { "radio button", u"Button", BS_AUTORADIOBUTTON, {}, {} },
+    { "trackbar", u"msctls_trackbar32", TBS_NOTICKS, {}, { { WM_HSCROLL, TB_ENDTRACK, 0 } } },
+    { "drop-down list", u"ComboBox", CBS_DROPDOWNLIST, { CBN_DROPDOWN, CBN_CLOSEUP }, {} },
+  };
+  HWND other = control(u"Button", BS_PUSHBUTTON, { 200, 290, 230, 310 }, 7);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    HWND made = control(test.class_name, test.style, { 10, 10, 110, 30 });
+    if (test.class_name == std::u16string(u"msctls_trackbar32"))
+      SendMessageW(made, TBM_SETRANGE, TRUE, MAKELONG(0, 100)); // the thumb at the left end, under (12, 20)
+    usertest::message_log().clear();
+    stylus(user::StylusAction::Down, 12, 20);
+    EXPECT_NE(GetCapture(), nullptr);
+    SetCapture(other);
+    user::dispatch_pending();
+    EXPECT_EQ(commands(), test.commands);
+    EXPECT_EQ(scrolls(), test.scrolls);
+    usertest::message_log().clear();
+    // The lift reaches the control itself: it still tells nothing.
+    SendMessageW(made, WM_LBUTTONUP, 0, MAKELPARAM(2, 10));
+    stylus(user::StylusAction::Up, 12, 20);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(scrolls().empty());
+    EXPECT_EQ(SendMessageW(made, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    EXPECT_EQ(SendMessageW(made, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_FALSE(SendMessageW(made, CB_GETDROPPEDSTATE, 0, 0));
+    ReleaseCapture();
+    DestroyWindow(made);
+    settle();
+  }
+}
+
+// Disabled while pressed (WM_ENABLE, whether or not the focus moves), a
+// button lets the press go unclicked.
+TEST_F(CommonControls, DisablingAPressedButtonEndsThePress)
+{
+  for (DWORD style : { DWORD(BS_PUSHBUTTON), DWORD(BS_AUTOCHECKBOX) }) {
+    SCOPED_TRACE(style);
+    HWND button = control(u"Button", style);
+    stylus(user::StylusAction::Down, 20, 20);
+    ASSERT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+    SendMessageW(button, WM_ENABLE, FALSE, 0);
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    EXPECT_NE(GetCapture(), button);
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    stylus(user::StylusAction::Up, 20, 20);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    DestroyWindow(button);
+    settle();
+  }
 }
 
 }
