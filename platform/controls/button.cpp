@@ -1,6 +1,6 @@
 // BUTTON: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) pressed by the
 // stylus or the space key; a click sends BN_CLICKED to the parent.
-#include "platform/controls/control_store.h"
+#include "platform/controls/button_state.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -8,17 +8,7 @@
 namespace controls {
 namespace {
 
-struct Button {
-  HFONT font { nullptr };
-  PushTracker push;
-  bool focused { false };
-};
-
-ControlStore<Button>& buttons()
-{
-  static ControlStore<Button> store;
-  return store;
-}
+using Button = ButtonState;
 
 bool is_default(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
 
@@ -94,11 +84,7 @@ LRESULT on_set_style(HWND window, WPARAM style, LPARAM redraw)
 
 LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    buttons().create(window);
-    return 0;
-  }
-  Button* button = buttons().find(window);
+  Button* button = user::record_of<Button>(window);
   if (!button)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -151,9 +137,6 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
   case WM_SETTEXT:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);
-  case WM_NCDESTROY:
-    buttons().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -161,6 +144,6 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 }
 
-WNDPROC button_window_procedure() { return button_procedure; }
+WNDPROC push_button_procedure() { return button_procedure; }
 
 }

@@ -5,7 +5,7 @@
 // the other automatic radio buttons of its group. BM_SETSTATE highlights the
 // box as a press does. The BUTTON class sends each window here or to the
 // push button by its style.
-#include "platform/controls/control_store.h"
+#include "platform/controls/button_state.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -43,19 +43,7 @@ const Kind* kind_of_type(DWORD type)
 
 const Kind* kind_of(HWND window) { return kind_of_type(DWORD(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK); }
 
-struct CheckButton {
-  HFONT font { nullptr };
-  PushTracker push;
-  bool focused { false };
-  bool highlighted { false };
-  UINT check { BST_UNCHECKED };
-};
-
-ControlStore<CheckButton>& check_buttons()
-{
-  static ControlStore<CheckButton> store;
-  return store;
-}
+using CheckButton = ButtonState;
 
 constexpr int TEXT_GAP = 4;
 constexpr COLORREF HIGHLIGHT_FACE = RGB(192, 192, 192);
@@ -254,9 +242,6 @@ LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message,
   case WM_STYLECHANGED:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);
-  case WM_NCDESTROY:
-    check_buttons().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -264,11 +249,7 @@ LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message,
 
 LRESULT CALLBACK check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    check_buttons().create(window);
-    return 0;
-  }
-  CheckButton* button = check_buttons().find(window);
+  CheckButton* button = user::record_of<CheckButton>(window);
   const Kind* kind = kind_of(window);
   if (!button || !kind)
     return DefWindowProcW(window, message, wParam, lParam);
@@ -278,12 +259,12 @@ LRESULT CALLBACK check_button_procedure(HWND window, UINT message, WPARAM wParam
 // Each window of the class goes to the procedure of its kind.
 LRESULT CALLBACK button_class_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  WNDPROC procedure = kind_of(window) ? check_button_procedure : button_window_procedure();
+  WNDPROC procedure = kind_of(window) ? check_button_procedure : push_button_procedure();
   return procedure(window, message, wParam, lParam);
 }
 
 }
 
-WNDPROC button_class_window_procedure() { return button_class_procedure; }
+ControlClass button_class() { return { button_class_procedure, user::make_record<ButtonState> }; }
 
 }

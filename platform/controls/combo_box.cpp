@@ -5,7 +5,6 @@
 // their names, compared without regard to case. The open list follows the
 // stylus and closes on a choice or on a tap elsewhere; Up and Down move the
 // selection. A choice by the user sends CBN_SELCHANGE.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -14,6 +13,7 @@
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +30,7 @@ struct Item {
   LPARAM data { 0 };
 };
 
-struct Combo {
+struct Combo : user::WindowRecord {
   HFONT font { nullptr };
   std::vector<Item> items;
   int selected { CB_ERR };
@@ -44,11 +44,14 @@ struct Combo {
   bool focused { false };
 };
 
-ControlStore<Combo>& combos()
-{
-  static ControlStore<Combo> store;
-  return store;
-}
+// The open list's record: the combo box it belongs to.
+struct ComboList : user::WindowRecord {
+  explicit ComboList(HWND owner)
+      : combo(owner)
+  {
+  }
+  HWND combo;
+};
 
 DWORD kind_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)) & 0x3; }
 bool has_edit(HWND window) { return kind_of(window) == CBS_DROPDOWN; }
@@ -139,11 +142,10 @@ void open_list(HWND window, Combo& combo, bool by_press)
   if (combo.list || !IsWindowEnabled(window))
     return;
   notify_parent(window, CBN_DROPDOWN);
-  combo.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window,
-      nullptr, nullptr, nullptr);
+  combo.list = user::create_window_with_record(std::make_unique<ComboList>(window), WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+      LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
   if (!combo.list)
     return;
-  SetWindowLongPtrW(combo.list, GWLP_USERDATA, LONG_PTR(window));
   combo.hot = combo.selected;
   combo.top = 0;
   keep_in_view(combo, combo.hot);
@@ -215,8 +217,9 @@ void set_hot(Combo& combo, int row)
 
 LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  HWND window = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
-  Combo* combo = combos().find(window);
+  const ComboList* owner = user::record_of<ComboList>(list);
+  HWND window = owner ? owner->combo : nullptr;
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo || combo->list != list)
     return DefWindowProcW(list, message, wParam, lParam);
   switch (message) {
@@ -356,7 +359,7 @@ LRESULT dialog_code(const Combo& combo) { return DLGC_WANTARROWS | (combo.list ?
 LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
   HWND window = GetParent(edit);
-  Combo* combo = combos().find(window);
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo || !combo->edit_procedure)
     return DefWindowProcW(edit, message, wParam, lParam);
   WNDPROC procedure = combo->edit_procedure;
@@ -561,9 +564,6 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
   case WM_DESTROY:
     close_list(window, combo);
     return 0;
-  case WM_NCDESTROY:
-    combos().forget(window);
-    return 0;
   default:
     return handle_list_message(window, combo, message, wParam, lParam);
   }
@@ -573,7 +573,7 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
 {
   if (message == WM_CREATE) {
     auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    Combo& combo = combos().create(window);
+    Combo& combo = *user::record_of<Combo>(window);
     combo.drop_height = create->cy;
     register_class(LIST_CLASS, list_procedure);
     if (has_edit(window))
@@ -581,7 +581,7 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
     fit_field(window, combo);
     return 0;
   }
-  Combo* combo = combos().find(window);
+  Combo* combo = user::record_of<Combo>(window);
   if (!combo)
     return DefWindowProcW(window, message, wParam, lParam);
   return handle(window, *combo, message, wParam, lParam);
@@ -589,6 +589,6 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }
 
-WNDPROC combo_box_window_procedure() { return combo_procedure; }
+ControlClass combo_box_class() { return { combo_procedure, user::make_record<Combo> }; }
 
 }

@@ -2,6 +2,7 @@
 // message and hand it to a typed handler.
 #pragma once
 
+#include "platform/user/window_record.h"
 #include "platform/win32/user.h"
 
 namespace controls {
@@ -11,19 +12,26 @@ namespace controls {
 // window system was reset).
 void register_classes();
 
-// A class of the platform's own, repainted wholly when resized; nothing
-// happens when it is registered already.
-void register_class(const WCHAR* name, WNDPROC procedure);
+// A class of the platform's own, repainted wholly when resized, each window
+// with a record from `make_record` (when given); nothing happens when it is
+// registered already.
+void register_class(const WCHAR* name, WNDPROC procedure, user::RecordMaker make_record = nullptr);
 
-WNDPROC static_window_procedure();
-WNDPROC button_window_procedure();
-WNDPROC edit_window_procedure();
-// BUTTON's class procedure: check boxes and radio buttons to their own
-// procedure, every other kind to the push button's.
-WNDPROC button_class_window_procedure();
-WNDPROC combo_box_window_procedure();
-WNDPROC trackbar_window_procedure();
-WNDPROC tab_control_window_procedure();
-WNDPROC toolbar_window_procedure();
+// A control's window procedure and the record each of its windows gets.
+struct ControlClass {
+  WNDPROC procedure { nullptr };
+  user::RecordMaker make_record { nullptr };
+};
+
+ControlClass static_class();
+ControlClass edit_class();
+// BUTTON: check boxes and radio buttons and every other kind (push buttons)
+// share one procedure and one record.
+ControlClass button_class();
+WNDPROC push_button_procedure();
+ControlClass combo_box_class();
+ControlClass trackbar_class();
+ControlClass tab_control_class();
+ControlClass toolbar_class();
 
 }

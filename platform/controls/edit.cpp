@@ -2,7 +2,6 @@
 // Shift to select), selection by the stylus, a caret while it has the focus,
 // and ES_AUTOHSCROLL scrolling the text to keep the caret in view (without
 // it, typing stops at the control's edge).
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_model.h"
 #include "platform/controls/look.h"
@@ -15,19 +14,13 @@ namespace {
 
 constexpr int MARGIN = 2; // between the frame and the text
 
-struct Edit {
+struct Edit : user::WindowRecord {
   EditModel model;
   HFONT font { nullptr };
   bool focused { false };
   bool selecting { false };
   int scroll { 0 }; // pixels of text left of the visible area
 };
-
-ControlStore<Edit>& edits()
-{
-  static ControlStore<Edit> store;
-  return store;
-}
 
 DWORD style_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
 
@@ -306,11 +299,11 @@ void on_focus(HWND window, Edit& edit, bool focused)
 LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_CREATE) {
-    Edit& edit = edits().create(window);
+    Edit& edit = *user::record_of<Edit>(window);
     edit.model.set_text(view_of(LPARAM(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName)));
     return 0;
   }
-  Edit* edit = edits().find(window);
+  Edit* edit = user::record_of<Edit>(window);
   if (!edit)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -355,9 +348,6 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
   case WM_ENABLE:
     InvalidateRect(window, nullptr, FALSE);
     return 0;
-  case WM_NCDESTROY:
-    edits().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -365,6 +355,6 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }
 
-WNDPROC edit_window_procedure() { return edit_procedure; }
+ControlClass edit_class() { return { edit_procedure, user::make_record<Edit> }; }
 
 }

@@ -1,26 +1,26 @@
 #include "platform/controls/controls.h"
 #include "platform/win32/toolbar.h"
 
+#include <utility>
+
 namespace controls {
 
-void register_class(const WCHAR* name, WNDPROC procedure)
+void register_class(const WCHAR* name, WNDPROC procedure, user::RecordMaker make_record)
 {
   WNDCLASSW description {};
   description.style = CS_HREDRAW | CS_VREDRAW;
   description.lpfnWndProc = procedure;
   description.lpszClassName = name;
-  RegisterClassW(&description); // refused harmlessly when it exists
+  user::register_class_with_record(description, make_record); // refused harmlessly when it exists
 }
 
 void register_classes()
 {
-  register_class(u"STATIC", static_window_procedure());
-  register_class(u"BUTTON", button_class_window_procedure());
-  register_class(u"EDIT", edit_window_procedure());
-  register_class(u"ComboBox", combo_box_window_procedure());
-  register_class(u"msctls_trackbar32", trackbar_window_procedure());
-  register_class(u"SysTabControl32", tab_control_window_procedure());
-  register_class(TOOLBARCLASSNAMEW, toolbar_window_procedure());
+  for (auto [name, control] : { std::pair { u"STATIC", static_class() }, { u"BUTTON", button_class() },
+           { u"EDIT", edit_class() }, { u"ComboBox", combo_box_class() },
+           { u"msctls_trackbar32", trackbar_class() }, { u"SysTabControl32", tab_control_class() },
+           { TOOLBARCLASSNAMEW, toolbar_class() } })
+    register_class(name, control.procedure, control.make_record);
 }
 
 }

@@ -1,7 +1,6 @@
 // STATIC: text (SS_LEFT, SS_CENTER, SS_RIGHT, several lines, & prefixes
 // unless SS_NOPREFIX) or an icon (SS_ICON, named by the window's text);
 // with SS_NOTIFY a tap is reported as STN_CLICKED.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/resources/icons.h"
@@ -9,16 +8,10 @@
 namespace controls {
 namespace {
 
-struct Static {
+struct Static : user::WindowRecord {
   HFONT font { nullptr };
   HICON icon { nullptr };
 };
-
-ControlStore<Static>& statics()
-{
-  static ControlStore<Static> store;
-  return store;
-}
 
 DWORD kind_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)) & SS_TYPEMASK; }
 
@@ -79,13 +72,13 @@ void paint(HWND window, const Static& control)
 LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_CREATE) {
-    Static& control = statics().create(window);
+    Static& control = *user::record_of<Static>(window);
     auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (kind_of(window) == SS_ICON)
       set_icon(window, control, icon_named(create->hInstance, create->lpszName));
     return 0;
   }
-  Static* control = statics().find(window);
+  Static* control = user::record_of<Static>(window);
   if (!control)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -118,9 +111,6 @@ LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPAR
     return 0;
   case WM_GETDLGCODE:
     return DLGC_STATIC;
-  case WM_NCDESTROY:
-    statics().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -128,6 +118,6 @@ LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 }
 
-WNDPROC static_window_procedure() { return static_procedure; }
+ControlClass static_class() { return { static_procedure, user::make_record<Static> }; }
 
 }

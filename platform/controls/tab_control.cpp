@@ -3,7 +3,6 @@
 // they stand on its bottom edge; a change of style redraws them. A tap on a
 // tab, or Left and Right, asks the parent with TCN_SELCHANGING (a nonzero
 // answer keeps the tab) and tells it TCN_SELCHANGE.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
@@ -26,18 +25,12 @@ struct Tab {
   LPARAM data { 0 };
 };
 
-struct TabControl {
+struct TabControl : user::WindowRecord {
   HFONT font { nullptr };
   std::vector<Tab> tabs;
   int selected { -1 };
   bool focused { false };
 };
-
-ControlStore<TabControl>& tab_controls()
-{
-  static ControlStore<TabControl> store;
-  return store;
-}
 
 bool at_bottom(HWND window) { return GetWindowLongW(window, GWL_STYLE) & TCS_BOTTOM; }
 
@@ -109,7 +102,7 @@ void change_to(HWND window, TabControl& control, int index)
     return;
   if (notify(window, TCN_SELCHANGING))
     return;
-  if (!tab_controls().find(window))
+  if (!user::record_of<TabControl>(window))
     return;
   control.selected = index;
   repaint(window);
@@ -222,9 +215,6 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_STYLECHANGED:
     repaint(window);
     return 0;
-  case WM_NCDESTROY:
-    tab_controls().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -232,11 +222,7 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
 
 LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    tab_controls().create(window);
-    return 0;
-  }
-  TabControl* control = tab_controls().find(window);
+  TabControl* control = user::record_of<TabControl>(window);
   if (!control)
     return DefWindowProcW(window, message, wParam, lParam);
   return handle(window, *control, message, wParam, lParam);
@@ -244,6 +230,6 @@ LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }
 
-WNDPROC tab_control_window_procedure() { return tab_procedure; }
+ControlClass tab_control_class() { return { tab_procedure, user::make_record<TabControl> }; }
 
 }

@@ -3,7 +3,6 @@
 // WM_COMMAND to the parent (a top-level toolbar's owner) when lifted inside.
 // A button held for a moment shows its tooltip until the stylus lifts; a
 // drop-down button opens its pop-up menu above itself.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -31,7 +30,7 @@ struct Button {
   std::optional<std::u16string> text;
 };
 
-struct Toolbar {
+struct Toolbar : user::WindowRecord {
   std::vector<Button> buttons;
   std::vector<std::optional<std::u16string>> tooltips; // by button position
   Pixels images;
@@ -43,12 +42,6 @@ struct Toolbar {
   bool held { false };  // it has been held long enough for its tooltip
   HWND tooltip { nullptr };
 };
-
-ControlStore<Toolbar>& toolbars()
-{
-  static ControlStore<Toolbar> store;
-  return store;
-}
 
 HFONT toolbar_font() { return bar_font(); }
 
@@ -165,7 +158,7 @@ void open_drop_down(HWND window, Toolbar& bar, int index)
   POINT corner { rect.left, rect.top };
   ClientToScreen(window, &corner);
   TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN, corner.x, corner.y, GetParent(window), nullptr);
-  if (Toolbar* still = toolbars().find(window)) {
+  if (Toolbar* still = user::record_of<Toolbar>(window)) {
     still->pressed = -1;
     repaint(window);
   }
@@ -343,16 +336,12 @@ void on_destroy(HWND window, Toolbar& bar)
   hide_tooltip(bar);
   if (bar.menu)
     DestroyMenu(bar.menu);
-  toolbars().forget(window);
+  bar.menu = nullptr;
 }
 
 LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    toolbars().create(window);
-    return 0;
-  }
-  Toolbar* bar = toolbars().find(window);
+  Toolbar* bar = user::record_of<Toolbar>(window);
   if (!bar)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -387,11 +376,11 @@ LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPA
 
 }
 
-WNDPROC toolbar_window_procedure() { return toolbar_procedure; }
+ControlClass toolbar_class() { return { toolbar_procedure, user::make_record<Toolbar> }; }
 
 void set_toolbar_menu(HWND toolbar, HMENU menu)
 {
-  if (Toolbar* bar = toolbars().find(toolbar)) {
+  if (Toolbar* bar = user::record_of<Toolbar>(toolbar)) {
     if (bar->menu && bar->menu != menu)
       DestroyMenu(bar->menu);
     bar->menu = menu;
@@ -400,7 +389,7 @@ void set_toolbar_menu(HWND toolbar, HMENU menu)
 
 std::optional<std::u16string> toolbar_tooltip_text(HWND toolbar, int index)
 {
-  Toolbar* bar = toolbars().find(toolbar);
+  Toolbar* bar = user::record_of<Toolbar>(toolbar);
   if (!bar || index < 0 || size_t(index) >= bar->tooltips.size())
     return std::nullopt;
   return bar->tooltips[size_t(index)];
@@ -408,7 +397,7 @@ std::optional<std::u16string> toolbar_tooltip_text(HWND toolbar, int index)
 
 HWND toolbar_tooltip(HWND toolbar)
 {
-  Toolbar* bar = toolbars().find(toolbar);
+  Toolbar* bar = user::record_of<Toolbar>(toolbar);
   return bar ? bar->tooltip : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/controls/tooltip.h"
 
-#include "platform/controls/control_store.h"
 #include "platform/controls/look.h"
 #include "platform/device/device.h"
 
+#include "platform/user/window_record.h"
+
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace controls {
@@ -14,15 +16,13 @@ constexpr const WCHAR* TOOLTIP_CLASS = u"tooltips_class32";
 constexpr int PADDING = 3;
 constexpr int GAP = 2; // between the tooltip and its anchor
 
-struct Tooltip {
+struct Tooltip : user::WindowRecord {
+  explicit Tooltip(std::u16string_view shown)
+      : text(shown)
+  {
+  }
   std::u16string text;
 };
-
-ControlStore<Tooltip>& tooltips()
-{
-  static ControlStore<Tooltip> store;
-  return store;
-}
 
 LRESULT CALLBACK tooltip_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -31,7 +31,7 @@ LRESULT CALLBACK tooltip_procedure(HWND window, UINT message, WPARAM wParam, LPA
     ControlPaint painting(window, nullptr);
     fill(painting.dc(), painting.client(), COLORS.tooltip_face);
     frame(painting.dc(), painting.client(), COLORS.frame, 1);
-    if (const Tooltip* tooltip = tooltips().find(window)) {
+    if (const Tooltip* tooltip = user::record_of<Tooltip>(window)) {
       SetTextColor(painting.dc(), COLORS.text);
       RECT text = painting.client();
       DrawTextW(painting.dc(), tooltip->text.c_str(), int(tooltip->text.size()), &text,
@@ -41,9 +41,6 @@ LRESULT CALLBACK tooltip_procedure(HWND window, UINT message, WPARAM wParam, LPA
   }
   case WM_ERASEBKGND:
     return 1;
-  case WM_NCDESTROY:
-    tooltips().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -67,11 +64,10 @@ HWND show_tooltip(HWND owner, std::u16string_view text, const RECT& anchor)
   int y = anchor.top - GAP - height;
   if (y < 0)
     y = anchor.bottom + GAP; // no room above: below it
-  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIP_CLASS, u"", WS_POPUP, x, y, width, height,
-      owner, nullptr, nullptr, nullptr);
+  HWND window = user::create_window_with_record(std::make_unique<Tooltip>(text), WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+      TOOLTIP_CLASS, u"", WS_POPUP, x, y, width, height, owner, nullptr, nullptr, nullptr);
   if (!window)
     return nullptr;
-  tooltips().create(window).text = std::u16string(text);
   ShowWindow(window, SW_SHOWNA);
   UpdateWindow(window);
   return window;
@@ -79,7 +75,7 @@ HWND show_tooltip(HWND owner, std::u16string_view text, const RECT& anchor)
 
 std::u16string tooltip_text(HWND tooltip)
 {
-  const Tooltip* found = tooltips().find(tooltip);
+  const Tooltip* found = user::record_of<Tooltip>(tooltip);
   return found ? found->text : std::u16string();
 }
 

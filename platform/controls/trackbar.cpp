@@ -5,7 +5,6 @@
 // ends. Each change goes to the parent as WM_HSCROLL or WM_VSCROLL, and the
 // end of a drag or a key as TB_ENDTRACK. The thumb points toward the ticks
 // (TBS_TOP, TBS_LEFT; square with TBS_BOTH); TBS_NOTICKS leaves them out.
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
@@ -19,7 +18,7 @@
 namespace controls {
 namespace {
 
-struct Trackbar {
+struct Trackbar : user::WindowRecord {
   int minimum { 0 };
   int maximum { 100 };
   int position { 0 };
@@ -31,12 +30,6 @@ struct Trackbar {
   int grip { 0 }; // where along the thumb the stylus holds it
   bool focused { false };
 };
-
-ControlStore<Trackbar>& trackbars()
-{
-  static ControlStore<Trackbar> store;
-  return store;
-}
 
 constexpr COLORREF THUMB_FACE = RGB(192, 192, 192);
 constexpr COLORREF THUMB_DRAGGED = RGB(128, 128, 128);
@@ -391,9 +384,6 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   case WM_STYLECHANGED:
     repaint(window);
     return 0;
-  case WM_NCDESTROY:
-    trackbars().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -401,11 +391,7 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK trackbar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    trackbars().create(window);
-    return 0;
-  }
-  Trackbar* bar = trackbars().find(window);
+  Trackbar* bar = user::record_of<Trackbar>(window);
   if (!bar)
     return DefWindowProcW(window, message, wParam, lParam);
   return handle(window, *bar, message, wParam, lParam);
@@ -413,6 +399,6 @@ LRESULT CALLBACK trackbar_procedure(HWND window, UINT message, WPARAM wParam, LP
 
 }
 
-WNDPROC trackbar_window_procedure() { return trackbar_procedure; }
+ControlClass trackbar_class() { return { trackbar_procedure, user::make_record<Trackbar> }; }
 
 }

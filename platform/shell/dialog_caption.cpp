@@ -5,9 +5,10 @@
 #include "platform/controls/push_tracker.h"
 #include "platform/device/device.h"
 #include "platform/shell/layout.h"
+#include "platform/user/window_tree.h"
 #include "platform/win32.h"
 
-#include <map>
+#include <memory>
 
 namespace shell {
 namespace {
@@ -21,16 +22,14 @@ constexpr COLORREF OK_PRESSED_COLOR = RGB(0x50, 0x70, 0xB0);
 constexpr int OK_WIDTH = 26;
 constexpr int OK_HEIGHT = 18;
 
-struct Caption {
+struct Caption : user::WindowRecord {
+  explicit Caption(HWND owner)
+      : dialog(owner)
+  {
+  }
   HWND dialog { nullptr };
   controls::PushTracker ok;
 };
-
-std::map<HWND, Caption>& captions()
-{
-  static std::map<HWND, Caption> table;
-  return table;
-}
 
 bool has_ok_button(HWND dialog) { return GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN; }
 
@@ -94,10 +93,10 @@ void on_stylus(HWND window, Caption& caption, UINT message, LPARAM position)
 
 LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  auto found = captions().find(window);
-  if (found == captions().end())
+  Caption* found = user::record_of<Caption>(window);
+  if (!found)
     return DefWindowProcW(window, message, wParam, lParam);
-  Caption& caption = found->second;
+  Caption& caption = *found;
   switch (message) {
   case WM_PAINT:
     paint_caption(window, caption);
@@ -108,9 +107,6 @@ LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPA
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
     on_stylus(window, caption, message, lParam);
-    return 0;
-  case WM_NCDESTROY:
-    captions().erase(window);
     return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
@@ -127,9 +123,11 @@ RECT caption_ok_button_rect(int caption_width)
 
 HWND dialog_caption_of(HWND dialog)
 {
-  for (const auto& [window, caption] : captions())
-    if (caption.dialog == dialog && IsWindow(window))
+  for (HWND window : user::tree().top_level()) {
+    const Caption* caption = user::record_of<Caption>(window);
+    if (caption && caption->dialog == dialog)
       return window;
+  }
   return nullptr;
 }
 
@@ -139,15 +137,13 @@ void attach_dialog_caption(HWND dialog)
     InvalidateRect(existing, nullptr, FALSE);
     return;
   }
-  std::erase_if(captions(), [](const auto& entry) { return !IsWindow(entry.first); });
   controls::register_class(CAPTION_CLASS, caption_procedure);
   int width = device::config().width;
   // The record is in place before the window's first message.
-  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CAPTION_CLASS, u"", WS_POPUP, 0, 0, width,
-      TASK_BAR_HEIGHT, dialog, nullptr, nullptr, nullptr);
+  HWND window = user::create_window_with_record(std::make_unique<Caption>(dialog), WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+      CAPTION_CLASS, u"", WS_POPUP, 0, 0, width, TASK_BAR_HEIGHT, dialog, nullptr, nullptr, nullptr);
   if (!window)
     return;
-  captions()[window].dialog = dialog;
   ShowWindow(window, SW_SHOWNA);
 }
 

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,19 +44,26 @@ struct Sheet {
   HWND tabs { nullptr };
   HWND link { nullptr };
   bool ended { false };
+  bool destroyed { false };
   INT_PTR result { 0 };
 };
 
-std::map<HWND, Sheet*>& sheets()
-{
-  static std::map<HWND, Sheet*> table;
-  return table;
-}
+// The sheet window's part of its record. The sheet is shared with the
+// running PropertySheetW and with each message being handled, so that it
+// outlives a window destroyed under them.
+struct SheetRecord : user::WindowRecord {
+  explicit SheetRecord(std::shared_ptr<Sheet> made)
+      : sheet(std::move(made))
+  {
+  }
+  std::shared_ptr<Sheet> sheet;
+};
 
-Sheet* sheet_of(HWND window)
+// None once the window is being destroyed.
+std::shared_ptr<Sheet> sheet_of(HWND window)
 {
-  auto found = sheets().find(window);
-  return found == sheets().end() ? nullptr : found->second;
+  SheetRecord* record = user::dialog_extension<SheetRecord>(window);
+  return record && !record->sheet->destroyed ? record->sheet : nullptr;
 }
 
 std::optional<user::DialogTemplate> page_template(const PROPSHEETPAGEW& page)
@@ -216,7 +222,6 @@ int call_back(const Sheet& sheet, HWND window, UINT message, LPARAM lParam)
 
 void initialise(HWND window, Sheet& sheet)
 {
-  sheets()[window] = &sheet;
   int width = device::config().width;
   int height = device::config().height;
   MoveWindow(window, 0, platform::TASK_BAR_HEIGHT, width, height - platform::TASK_BAR_HEIGHT, FALSE);
@@ -257,11 +262,12 @@ INT_PTR on_notify(HWND window, Sheet& sheet, const NMHDR& header)
 
 INT_PTR CALLBACK sheet_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  std::shared_ptr<Sheet> sheet = sheet_of(window);
   if (message == WM_INITDIALOG) {
-    initialise(window, *reinterpret_cast<Sheet*>(lParam));
+    if (sheet)
+      initialise(window, *sheet);
     return FALSE;
   }
-  Sheet* sheet = sheet_of(window);
   if (!sheet)
     return FALSE;
   switch (message) {
@@ -277,7 +283,7 @@ INT_PTR CALLBACK sheet_procedure(HWND window, UINT message, WPARAM wParam, LPARA
   case WM_NOTIFY:
     return lParam ? on_notify(window, *sheet, *reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
   case WM_DESTROY:
-    sheets().erase(window);
+    sheet->destroyed = true;
     return FALSE;
   default:
     return FALSE;
@@ -331,25 +337,22 @@ try {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  auto sheet = std::make_unique<Sheet>();
+  auto sheet = std::make_shared<Sheet>();
   sheet->header = *lppsph;
   if (!load_pages(*lppsph, sheet->pages)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   HWND window = user::create_dialog(lppsph->hInstance, sheet_template(*lppsph), lppsph->hwndParent, sheet_procedure,
-      LPARAM(sheet.get()), true);
-  if (!window) {
-    sheets().erase(window);
+      0, true, std::make_unique<SheetRecord>(sheet));
+  if (!window)
     return -1;
-  }
   call_back(*sheet, window, PSCB_INITIALIZED, 0);
   run(window, *sheet);
   INT_PTR result = sheet->ended ? sheet->result : 0;
   user::end_dialog(window, result);
   if (IsWindow(window))
     DestroyWindow(window);
-  sheets().erase(window);
   return result;
 } catch (...) {
   return platform::api_failure<INT_PTR>(-1);

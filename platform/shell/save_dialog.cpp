@@ -4,9 +4,12 @@
 #include "platform/controls/look.h"
 #include "platform/core/api_boundary.h"
 #include "platform/shell/save_paths.h"
+#include "platform/user/dialog_manager.h"
 #include "platform/user/dialog_template.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -25,7 +28,8 @@ DWORD& extended_error()
   return error;
 }
 
-struct SaveDialog {
+// The save dialog's part of its dialog's record.
+struct SaveDialog : user::WindowRecord {
   OPENFILENAMEW* request { nullptr };
   std::vector<FileFilter> filters;
   size_t filter { 0 };
@@ -97,7 +101,17 @@ struct ListDrag {
   bool active { false };
 };
 
-SaveDialog* save_of_list(HWND list) { return reinterpret_cast<SaveDialog*>(GetWindowLongPtrW(list, GWLP_USERDATA)); }
+// The file list's record.
+struct FileList : user::WindowRecord {
+  ListDrag drag;
+};
+
+// The list's dialog, once it has come up.
+SaveDialog* save_of_list(HWND list)
+{
+  SaveDialog* save = user::dialog_extension<SaveDialog>(GetParent(list));
+  return save && save->dialog ? save : nullptr;
+}
 
 int row_height(HWND list)
 {
@@ -192,9 +206,9 @@ void on_list_stylus(HWND list, SaveDialog& save, ListDrag& drag, UINT message, L
 
 LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  static ListDrag drag;
   SaveDialog* save = save_of_list(list);
-  if (!save)
+  FileList* files = user::record_of<FileList>(list);
+  if (!save || !files)
     return DefWindowProcW(list, message, wParam, lParam);
   switch (message) {
   case WM_PAINT:
@@ -205,7 +219,7 @@ LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPA
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_list_stylus(list, *save, drag, message, lParam);
+    on_list_stylus(list, *save, files->drag, message, lParam);
     return 0;
   default:
     return DefWindowProcW(list, message, wParam, lParam);
@@ -307,7 +321,6 @@ void on_init(HWND dialog, SaveDialog& save)
   save.dialog = dialog;
   SHINITDLGINFO info { SHIDIM_FLAGS, dialog, SHIDIF_FULLSCREENNOMENUBAR | SHIDIF_SIPDOWN };
   SHInitDialog(&info);
-  SetWindowLongPtrW(GetDlgItem(dialog, SAVE_FILES), GWLP_USERDATA, LONG_PTR(&save));
   lay_out(dialog);
   show_filter(save);
   if (save.request->lpstrFile[0])
@@ -379,14 +392,13 @@ void on_save(SaveDialog& save)
   finish(save, path);
 }
 
-INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, LONG_PTR(lParam));
-    on_init(dialog, *reinterpret_cast<SaveDialog*>(lParam));
+  SaveDialog* save = user::dialog_extension<SaveDialog>(dialog);
+  if (save && message == WM_INITDIALOG) {
+    on_init(dialog, *save);
     return TRUE;
   }
-  auto* save = reinterpret_cast<SaveDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!save || message != WM_COMMAND)
     return FALSE;
   switch (LOWORD(wParam)) {
@@ -420,14 +432,17 @@ try {
     extended_error() = CDERR_INITIALIZATION;
     return FALSE;
   }
-  controls::register_class(FILE_LIST_CLASS, file_list_procedure);
-  SaveDialog save;
-  save.request = lpofn;
-  save.filters = parse_filters(lpofn->lpstrFilter);
-  save.filter = lpofn->nFilterIndex > 0 && lpofn->nFilterIndex <= save.filters.size() ? lpofn->nFilterIndex - 1 : 0;
+  controls::register_class(FILE_LIST_CLASS, file_list_procedure, user::make_record<FileList>);
+  auto save = std::make_unique<SaveDialog>();
+  save->request = lpofn;
+  save->filters = parse_filters(lpofn->lpstrFilter);
+  save->filter = lpofn->nFilterIndex > 0 && lpofn->nFilterIndex <= save->filters.size() ? lpofn->nFilterIndex - 1 : 0;
   std::vector<uint8_t> bytes = dialog_bytes(lpofn->lpstrTitle ? lpofn->lpstrTitle : u"Save As");
-  INT_PTR result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
-      lpofn->hwndOwner, save_dialog_procedure, LPARAM(&save));
+  std::optional<user::DialogTemplate> parsed = user::parse_dialog_template(bytes.data(), bytes.size());
+  HWND dialog = parsed ? user::create_dialog(nullptr, *parsed, lpofn->hwndOwner, save_dialog_procedure, 0, true,
+                    std::move(save))
+                       : nullptr;
+  INT_PTR result = dialog ? user::run_modal(dialog) : -1;
   if (result < 0 && !extended_error())
     extended_error() = CDERR_INITIALIZATION;
   return result > 0;

@@ -1,6 +1,5 @@
 #include "platform/shell/sheet_link.h"
 
-#include "platform/controls/control_store.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/push_tracker.h"
@@ -18,17 +17,11 @@ constexpr COLORREF LINK_COLOR = RGB(0, 0, 255);
 constexpr int LEFT_MARGIN = 4;
 constexpr std::u16string_view FILE_SCHEME = u"file:";
 
-struct Link {
+struct Link : user::WindowRecord {
   HFONT font { nullptr };
   LinkSentence sentence;
   bool pressed { false };
 };
-
-controls::ControlStore<Link>& links()
-{
-  static controls::ControlStore<Link> store;
-  return store;
-}
 
 struct Layout {
   RECT before, link, after;
@@ -105,11 +98,7 @@ void open_document(const std::u16string& target)
 
 LRESULT CALLBACK link_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    links().create(window);
-    return 0;
-  }
-  Link* link = links().find(window);
+  Link* link = user::record_of<Link>(window);
   if (!link)
     return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -130,9 +119,6 @@ LRESULT CALLBACK link_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
   case WM_GETDLGCODE:
     return DLGC_STATIC;
-  case WM_NCDESTROY:
-    links().forget(window);
-    return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -160,9 +146,9 @@ LinkSentence parse_link_sentence(const std::u16string& sentence)
 
 HWND create_link_window(HWND parent, const std::u16string& sentence, HFONT font)
 {
-  controls::register_class(LINK_CLASS, link_procedure);
+  controls::register_class(LINK_CLASS, link_procedure, user::make_record<Link>);
   HWND window = CreateWindowExW(0, LINK_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr);
-  if (Link* link = links().find(window)) {
+  if (Link* link = user::record_of<Link>(window)) {
     link->sentence = parse_link_sentence(sentence);
     link->font = font;
   }

@@ -156,9 +156,12 @@ try {
   return platform::api_failure<BOOL>(FALSE);
 }
 
-HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
-try {
+namespace user {
+
+HWND create_window_with_record(std::unique_ptr<WindowRecord> record, DWORD dwExStyle, LPCWSTR lpClassName,
+    LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+    HINSTANCE hInstance, LPVOID lpParam)
+{
   install_placement_query();
   const WindowClass* window_class = classes().find(lpClassName);
   if (!window_class) {
@@ -176,6 +179,9 @@ try {
   window->rect = initial_rect(dwStyle & WS_CHILD, X, Y, nWidth, nHeight);
   window->instance = hInstance;
   window->id = (dwStyle & WS_CHILD) ? LONG_PTR(hMenu) : 0;
+  if (!record && window_class->make_record)
+    record = window_class->make_record();
+  window->record = std::move(record);
   tree().link_new(handle);
 
   gdi::IntRect rect = window->rect;
@@ -192,6 +198,26 @@ try {
   if ((dwStyle & WS_VISIBLE) && tree().find(handle))
     show_window(handle, Activation::Yes);
   return tree().find(handle) ? handle : nullptr;
+}
+
+WindowRecord* window_record(HWND handle)
+{
+  Window* window = tree().find(handle);
+  return window ? window->record.get() : nullptr;
+}
+
+ATOM register_class_with_record(const WNDCLASSW& description, RecordMaker maker)
+{
+  return classes().add(description, maker);
+}
+
+}
+
+HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+try {
+  return create_window_with_record(nullptr, dwExStyle, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight,
+      hWndParent, hMenu, hInstance, lpParam);
 } catch (...) {
   return platform::api_failure<HWND>(nullptr);
 }

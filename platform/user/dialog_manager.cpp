@@ -6,7 +6,6 @@
 #include "platform/win32/gdi.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -15,27 +14,6 @@ namespace {
 
 // DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
 constexpr int DIALOG_EXTRA_BYTES = DWLP_USER + int(sizeof(LONG_PTR));
-
-// The record of the dialog being created, which its window's WM_CREATE
-// takes; a window of the dialog class made by anyone else has none.
-Dialog*& pending_dialog()
-{
-  static Dialog* pending = nullptr;
-  return pending;
-}
-
-std::map<HWND, std::unique_ptr<Dialog>>& dialogs()
-{
-  static std::map<HWND, std::unique_ptr<Dialog>> table;
-  return table;
-}
-
-// Records left behind by windows that went without their messages (a
-// process's windows at its end) are dropped before a new dialog is made.
-void forget_vanished_dialogs()
-{
-  std::erase_if(dialogs(), [](const auto& entry) { return !tree().find(entry.first); });
-}
 
 // Messages whose dialog-procedure result is the message's result itself;
 // for the others a handled message answers DWL_MSGRESULT.
@@ -107,7 +85,6 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
     // A modal dialog destroyed without EndDialog still gives its owner back.
     if (state && state->disabled_owner && IsWindow(state->disabled_owner))
       EnableWindow(state->disabled_owner, TRUE);
-    dialogs().erase(dialog);
     return 0;
   default:
     break;
@@ -119,13 +96,8 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
 
 LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    Dialog*& pending = pending_dialog();
-    if (pending && created->lpCreateParams == pending)
-      dialogs()[dialog].reset(std::exchange(pending, nullptr));
+  if (message == WM_CREATE)
     return 0;
-  }
   Dialog* state = find_dialog(dialog);
   if (state && state->procedure && message != WM_NCDESTROY) {
     // Each message starts with no result, so that one handled without
@@ -240,8 +212,7 @@ Dialog::~Dialog()
 
 Dialog* find_dialog(HWND window)
 {
-  auto found = dialogs().find(window);
-  return found != dialogs().end() && tree().find(window) ? found->second.get() : nullptr;
+  return record_of<Dialog>(window);
 }
 
 std::vector<HWND> dialog_controls(HWND dialog)
@@ -260,11 +231,11 @@ std::vector<HWND> dialog_controls(HWND dialog)
 }
 
 HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HWND owner, DLGPROC procedure,
-    LPARAM init_param, bool modal)
+    LPARAM init_param, bool modal, std::unique_ptr<WindowRecord> extension)
 {
-  forget_vanished_dialogs();
   ensure_dialog_class();
   auto state = std::make_unique<Dialog>();
+  state->extension = std::move(extension);
   state->procedure = procedure;
   state->init_param = init_param;
   state->modal = modal;
@@ -281,16 +252,11 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HW
     state->disabled_owner = top_owner;
   }
   HWND disabled_owner = state->disabled_owner;
-  Dialog* pending = state.release();
-  pending_dialog() = pending;
-  HWND dialog = CreateWindowExW(dialog_template.ex_style, class_name.c_str(), dialog_template.title.c_str(), style,
-      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, (style & WS_CHILD) ? owner : top_owner, nullptr, instance, pending);
-  Dialog* made = dialog ? find_dialog(dialog) : nullptr;
-  if (made != pending) {
-    if (pending_dialog() == pending) {
-      pending_dialog() = nullptr;
-      delete pending; // the window never took it
-    }
+  Dialog* made = state.get();
+  HWND dialog = create_window_with_record(std::move(state), dialog_template.ex_style, class_name.c_str(),
+      dialog_template.title.c_str(), style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+      (style & WS_CHILD) ? owner : top_owner, nullptr, instance, nullptr);
+  if (!dialog || find_dialog(dialog) != made) {
     if (dialog)
       DestroyWindow(dialog);
     if (disabled_owner)

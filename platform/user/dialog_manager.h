@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/user/dialog_template.h"
+#include "platform/user/window_record.h"
 #include "platform/win32/dialogs.h"
 
+#include <memory>
 #include <vector>
 
 namespace user {
@@ -15,11 +17,10 @@ struct BaseUnits {
   int y { 0 };
 };
 
-struct Dialog {
+// A dialog window's record.
+struct Dialog : WindowRecord {
   Dialog() = default;
-  Dialog(const Dialog&) = delete;
-  Dialog& operator=(const Dialog&) = delete;
-  ~Dialog();
+  ~Dialog() override;
 
   DLGPROC procedure { nullptr };
   LPARAM init_param { 0 };
@@ -31,10 +32,21 @@ struct Dialog {
   bool modal { false };
   bool ended { false };
   INT_PTR result { 0 };
+  // The state of what the dialog is (a property sheet, the save dialog),
+  // kept by the layer that made it.
+  std::unique_ptr<WindowRecord> extension;
 };
 
 // The dialog behind a window; null for any other window.
 Dialog* find_dialog(HWND window);
+
+// The extension of the dialog behind a window, when it is a Record.
+template <typename Record>
+Record* dialog_extension(HWND window)
+{
+  Dialog* dialog = find_dialog(window);
+  return dialog ? dynamic_cast<Record*>(dialog->extension.get()) : nullptr;
+}
 
 // Dialog units in pixels, rounded as MapDialogRect rounds them.
 RECT dialog_units_to_pixels(const BaseUnits& units, const RECT& rect);
@@ -48,8 +60,9 @@ HFONT create_dialog_font(const std::u16string& face, int points);
 // default focus; shows it when it is modal or the template says so. None when
 // the dialog or a control cannot be made. A modal dialog disables its owner
 // (before WM_INITDIALOG) until EndDialog.
+// The extension is in place before the dialog's first message.
 HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HWND owner, DLGPROC procedure,
-    LPARAM init_param, bool modal);
+    LPARAM init_param, bool modal, std::unique_ptr<WindowRecord> extension = nullptr);
 
 // Runs a modal dialog until EndDialog ends it (or a quit message arrives,
 // which is left for the loop outside), then destroys it.

@@ -3,9 +3,11 @@
 
 #include "platform/core/geometry.h"
 #include "platform/gdi/region.h"
+#include "platform/user/window_record.h"
 #include "platform/win32/user.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct Window {
   int process { 0 };
   uint64_t serial { 0 };           // creation order
   bool destroying { false };
+  std::unique_ptr<WindowRecord> record; // the platform class's state of this window
 
   gdi::Region update;              // window coordinates
   bool erase_pending { false };

@@ -12,7 +12,7 @@ ClassTable& classes()
   return table;
 }
 
-ATOM ClassTable::add(const WNDCLASSW& description)
+ATOM ClassTable::add(const WNDCLASSW& description, RecordMaker make_record)
 {
   if (!description.lpszClassName || IS_INTRESOURCE(description.lpszClassName) || !*description.lpszClassName
       || !description.lpfnWndProc || description.cbWndExtra < 0) {
@@ -35,6 +35,7 @@ ATOM ClassTable::add(const WNDCLASSW& description)
   window_class->window_extra = description.cbWndExtra;
   window_class->instance = description.hInstance;
   window_class->background = description.hbrBackground;
+  window_class->make_record = make_record;
   m_classes.push_back(std::move(window_class));
   return m_classes.back()->atom;
 }

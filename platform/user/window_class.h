@@ -1,6 +1,7 @@
 // Registered window classes, found by name (case-insensitively) or by atom.
 #pragma once
 
+#include "platform/user/window_record.h"
 #include "platform/win32/user.h"
 
 #include <memory>
@@ -17,12 +18,13 @@ struct WindowClass {
   int window_extra { 0 };
   HINSTANCE instance { nullptr };
   HBRUSH background { nullptr };
+  RecordMaker make_record { nullptr }; // each window's record, for the platform's own classes
 };
 
 class ClassTable {
 public:
   // Returns the new class's atom, or 0 with the last error set.
-  ATOM add(const WNDCLASSW& description);
+  ATOM add(const WNDCLASSW& description, RecordMaker make_record = nullptr);
   // The class named by a string or by MAKEINTRESOURCEW(atom); null if none.
   const WindowClass* find(LPCWSTR name_or_atom) const;
   bool remove(const WindowClass* window_class);

@@ -38,6 +38,15 @@ HWND WindowTree::allocate(Window** out)
   return window->handle;
 }
 
+void WindowTree::release(HWND handle)
+{
+  Window* window = find(handle);
+  if (!window)
+    return;
+  std::unique_ptr<WindowRecord> record = std::move(window->record);
+  m_windows.release(handle);
+}
+
 std::vector<HWND>& WindowTree::siblings_of(const Window& window)
 {
   if (Window* parent = window.parent ? find(window.parent) : nullptr)

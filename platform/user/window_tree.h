@@ -22,7 +22,8 @@ public:
   Window* find(HWND window) const { return m_windows.find(window); }
   // A fresh record, not yet in the z-order.
   HWND allocate(Window** out);
-  void release(HWND window) { m_windows.release(window); }
+  // Frees the slot; the window's record goes once its handle is stale.
+  void release(HWND window);
 
   // Puts a window into its siblings' z-order, or moves it within it. A
   // top-level window stays below every topmost one unless it is topmost.

@@ -1,10 +1,12 @@
 // Classes, creation and destruction, lookups, and refusal of stale handles.
 #include "user_fixture.h"
 
+#include "platform/user/window_record.h"
 #include "platform/win32/gdi.h"
 
 #include <climits>
 #include <functional>
+#include <memory>
 
 namespace usertest {
 namespace {
@@ -233,6 +235,62 @@ TEST_F(UserTest, WindowTextGoesThroughTheProcedure)
   EXPECT_TRUE(SetWindowTextW(window, u"Other"));
   EXPECT_EQ(GetWindowTextLengthW(window), 5);
   EXPECT_EQ(logged_messages(window), (std::vector<UINT> { WM_GETTEXT, WM_SETTEXT, WM_GETTEXTLENGTH }));
+}
+
+// A window's record is there at its first message and goes with it, whether
+// it is destroyed, fails to come up or goes with its process.
+struct CountedRecord : user::WindowRecord {
+  CountedRecord() { ++live; }
+  ~CountedRecord() override { --live; }
+  static inline int live = 0;
+};
+
+bool record_seen_at_create = false;
+
+LRESULT CALLBACK recorded_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+  if (message == WM_CREATE) {
+    record_seen_at_create = user::record_of<CountedRecord>(hwnd) != nullptr;
+    if (reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams)
+      return -1;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+TEST_F(UserTest, AWindowsRecordLivesAsLongAsTheWindow)
+{
+  WNDCLASSW window_class {};
+  window_class.lpfnWndProc = recorded_procedure;
+  window_class.lpszClassName = u"Recorded";
+  ASSERT_NE(user::register_class_with_record(window_class, user::make_record<CountedRecord>), 0);
+  const struct {
+    const char* way;
+    std::function<void(HWND)> end;
+  } ways[] = {
+    { "destroyed", [](HWND window) { DestroyWindow(window); } },
+    { "with its parent", [](HWND window) { DestroyWindow(GetParent(window)); } },
+    { "with its process", [](HWND) { user::destroy_process_windows(1); } },
+  };
+  for (const auto& way : ways) {
+    user::set_current_process(1);
+    HWND parent = make_window({ 0, 0, 100, 100 });
+    record_seen_at_create = false;
+    HWND window = CreateWindowExW(0, u"Recorded", u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << way.way;
+    EXPECT_TRUE(record_seen_at_create) << way.way;
+    EXPECT_EQ(CountedRecord::live, 1) << way.way;
+    way.end(window);
+    user::set_current_process(0);
+    EXPECT_FALSE(IsWindow(window)) << way.way;
+    EXPECT_EQ(CountedRecord::live, 0) << way.way;
+    EXPECT_EQ(user::record_of<CountedRecord>(window), nullptr) << way.way;
+    user::destroy_process_windows(1);
+  }
+  int refuse = 1;
+  EXPECT_EQ(CreateWindowExW(0, u"Recorded", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, &refuse), nullptr);
+  EXPECT_EQ(CountedRecord::live, 0) << "a window refused by its procedure";
+  HWND other = make_window({ 0, 0, 10, 10 });
+  EXPECT_EQ(user::record_of<CountedRecord>(other), nullptr) << "a class without records";
 }
 
 TEST_F(UserTest, AProcessEndTakesItsWindowsAndItsQueue)
