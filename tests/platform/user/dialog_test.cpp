@@ -367,19 +367,20 @@ TEST_F(DialogTest, ChildDialogLiesInItsParent)
   DestroyWindow(page);
 }
 
-TEST_F(DialogKeys, EscapeCancelsEnterPressesOnlyADefaultButton)
+TEST_F(DialogKeys, EscapeCancelsEnterPressesTheDefaultButtonOrOk)
 {
   press(VK_ESCAPE);
-  press(VK_RETURN); // no default push button: nothing
-  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL }));
+  EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+  press(VK_RETURN); // no default push button: IDOK
+  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, IDOK }));
   SendMessageW(dialog, DM_SETDEFID, 13, 0);
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(13, DC_HASDEFID));
   press(VK_RETURN);
-  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, 13 }));
+  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, IDOK, 13 }));
   // Other windows' messages are not the dialog's.
   MSG other { owner, WM_KEYDOWN, VK_ESCAPE, 0, 0, {} };
   EXPECT_FALSE(IsDialogMessageW(dialog, &other));
-  EXPECT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands.size(), 3u);
 }
 
 TEST_F(DialogKeys, FocusReturnsToTheControlThatHadItWhenReactivated)
