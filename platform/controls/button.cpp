@@ -14,12 +14,6 @@ bool is_default(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & BS_TY
 
 void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
-void repaint_on(HWND window, Change change)
-{
-  if (change == Change::Look)
-    repaint(window);
-}
-
 void click(HWND window) { notify_parent(window, BN_CLICKED); }
 
 void paint(HWND window, const Button& button)
@@ -30,7 +24,7 @@ void paint(HWND window, const Button& button)
   bool pressed = button.push.pressed();
   fill(dc, client, pressed ? COLORS.pressed_face : COLORS.window);
   frame(dc, client, COLORS.frame, is_default(window) ? 2 : 1);
-  if (button.focused && !pressed)
+  if (button.push.focused() && !pressed)
     frame(dc, { client.left + 3, client.top + 3, client.right - 3, client.bottom - 3 }, COLORS.focus, 1);
   WCHAR text[256] {};
   GetWindowTextW(window, text, 256);
@@ -39,42 +33,7 @@ void paint(HWND window, const Button& button)
   DrawTextW(dc, text, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void on_stylus_down(HWND window, Button& button)
-{
-  if (GetFocus() != window)
-    SetFocus(window);
-  repaint_on(window, button.push.stylus_down(window));
-}
-
-void on_stylus_up(HWND window, Button& button, LPARAM position)
-{
-  bool clicked = button.push.stylus_up(window, stylus_inside(window, position));
-  repaint(window);
-  if (clicked)
-    click(window);
-}
-
-void on_key(HWND window, Button& button, UINT message, WPARAM key)
-{
-  if (key != VK_SPACE)
-    return;
-  if (message == WM_KEYDOWN) {
-    repaint_on(window, button.push.key_down());
-  } else if (button.push.key_up()) {
-    repaint(window);
-    click(window);
-  }
-}
-
-void on_focus(HWND window, Button& button, bool focused)
-{
-  button.focused = focused;
-  if (!focused)
-    button.push.cancel(window);
-  repaint(window);
-}
-
-LRESULT on_set_style(HWND window, WPARAM style, LPARAM redraw)
+LRESULT on_set_style(HWND window, DWORD style, bool redraw)
 {
   SetWindowLongW(window, GWL_STYLE, LONG((GetWindowLongW(window, GWL_STYLE) & ~0xFFFF) | (style & 0xFFFF)));
   if (redraw)
@@ -87,38 +46,26 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
   Button* button = user::record_of<Button>(window);
   if (!button)
     return DefWindowProcW(window, message, wParam, lParam);
+  PushResult pushed = handle_push(window, button->push, message, wParam, lParam, { {}, true, true });
+  if (pushed == PushResult::Clicked)
+    click(window);
+  if (pushed != PushResult::NotTaken)
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *button);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    on_stylus_down(window, *button);
-    return 0;
-  case WM_MOUSEMOVE:
-    repaint_on(window, button->push.stylus_move(stylus_inside(window, lParam)));
-    return 0;
-  case WM_LBUTTONUP:
-    on_stylus_up(window, *button, lParam);
-    return 0;
-  case WM_KEYDOWN:
-  case WM_KEYUP:
-    on_key(window, *button, message, wParam);
-    return 0;
-  case WM_SETFOCUS:
-  case WM_KILLFOCUS:
-    on_focus(window, *button, message == WM_SETFOCUS);
-    return 0;
   case WM_GETDLGCODE:
     return DLGC_BUTTON | (is_default(window) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
   case BM_SETSTYLE:
-    return on_set_style(window, wParam, lParam);
+    return on_set_style(window, DWORD(wParam), lParam != 0);
   case BM_CLICK:
     click(window);
     return 0;
   case BM_GETSTATE:
-    return (button->push.pressed() ? BST_PUSHED : 0) | (button->focused ? BST_FOCUS : 0);
+    return (button->push.pressed() ? BST_PUSHED : 0) | (button->push.focused() ? BST_FOCUS : 0);
   case WM_SETFONT:
     button->font = reinterpret_cast<HFONT>(wParam);
     if (lParam)
@@ -126,15 +73,8 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
     return 0;
   case WM_GETFONT:
     return LRESULT(button->font);
-  case WM_CAPTURECHANGED:
-    repaint_on(window, button->push.capture_lost(window, reinterpret_cast<HWND>(lParam)));
-    return 0;
-  case WM_ENABLE:
-    if (!wParam)
-      button->push.cancel(window);
-    repaint(window);
-    return DefWindowProcW(window, message, wParam, lParam);
   case WM_SETTEXT:
+  case WM_ENABLE:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);
   default:

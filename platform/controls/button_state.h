@@ -10,7 +10,6 @@ namespace controls {
 struct ButtonState : user::WindowRecord {
   HFONT font { nullptr };
   PushTracker push;
-  bool focused { false };
   bool highlighted { false }; // BM_SETSTATE
   UINT check { BST_UNCHECKED };
 };

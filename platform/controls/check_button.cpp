@@ -50,12 +50,6 @@ constexpr COLORREF HIGHLIGHT_FACE = RGB(192, 192, 192);
 
 void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
-void repaint_on(HWND window, Change change)
-{
-  if (change == Change::Look)
-    repaint(window);
-}
-
 // The mark's square: as tall as a line of the font, but within the window,
 // centred on its height.
 RECT mark_rect(HDC dc, const RECT& client)
@@ -105,7 +99,7 @@ void paint(HWND window, const CheckButton& button, const Kind& kind)
   RECT label { box.right + TEXT_GAP, client.top, client.right, client.bottom };
   SetTextColor(dc, enabled ? COLORS.text : COLORS.disabled_text);
   DrawTextW(dc, text, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  if (button.focused && text[0]) {
+  if (button.push.focused() && text[0]) {
     SIZE size = text_size(dc, text);
     int top = client.top + (client.bottom - client.top - size.cy) / 2;
     RECT around { label.left - 1, top - 1, std::min<LONG>(label.left + size.cx + 1, client.right), top + size.cy + 1 };
@@ -126,7 +120,7 @@ void set_radio_tab_stop(HWND window, bool checked)
     SetWindowLongW(window, GWL_STYLE, wanted);
 }
 
-void set_check(HWND window, CheckButton& button, WPARAM state)
+void set_check(HWND window, CheckButton& button, UINT state)
 {
   UINT check = state == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
   set_radio_tab_stop(window, check == BST_CHECKED);
@@ -162,69 +156,31 @@ void click(HWND window, CheckButton& button, const Kind& kind)
   notify_parent(window, BN_CLICKED);
 }
 
-void on_stylus_down(HWND window, CheckButton& button)
-{
-  if (GetFocus() != window)
-    SetFocus(window);
-  repaint_on(window, button.push.stylus_down(window));
-}
-
-void on_key(HWND window, CheckButton& button, const Kind& kind, UINT message, WPARAM key)
-{
-  if (key != VK_SPACE)
-    return;
-  if (message == WM_KEYDOWN) {
-    repaint_on(window, button.push.key_down());
-  } else if (button.push.key_up()) {
-    repaint(window);
-    click(window, button, kind);
-  }
-}
-
 LRESULT state_of(const CheckButton& button)
 {
   return button.check | (button.highlighted || button.push.pressed() ? BST_PUSHED : 0)
-      | (button.focused ? BST_FOCUS : 0);
+      | (button.push.focused() ? BST_FOCUS : 0);
 }
 
 LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  PushResult pushed = handle_push(window, button.push, message, wParam, lParam, { {}, true, true });
+  if (pushed == PushResult::Clicked)
+    click(window, button, kind);
+  if (pushed != PushResult::NotTaken)
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, button, kind);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    on_stylus_down(window, button);
-    return 0;
-  case WM_MOUSEMOVE:
-    repaint_on(window, button.push.stylus_move(stylus_inside(window, lParam)));
-    return 0;
-  case WM_LBUTTONUP: {
-    bool clicked = button.push.stylus_up(window, stylus_inside(window, lParam));
-    repaint(window);
-    if (clicked)
-      click(window, button, kind);
-    return 0;
-  }
-  case WM_KEYDOWN:
-  case WM_KEYUP:
-    on_key(window, button, kind, message, wParam);
-    return 0;
-  case WM_SETFOCUS:
-  case WM_KILLFOCUS:
-    button.focused = message == WM_SETFOCUS;
-    if (!button.focused)
-      button.push.cancel(window);
-    repaint(window);
-    return 0;
   case WM_GETDLGCODE:
     return DLGC_BUTTON | (kind.mark == Mark::Circle ? DLGC_RADIOBUTTON : 0);
   case BM_GETCHECK:
     return button.check;
   case BM_SETCHECK:
-    set_check(window, button, wParam);
+    set_check(window, button, UINT(wParam));
     return 0;
   case BM_GETSTATE:
     return state_of(button);
@@ -244,15 +200,8 @@ LRESULT handle(HWND window, CheckButton& button, const Kind& kind, UINT message,
     return 0;
   case WM_GETFONT:
     return LRESULT(button.font);
-  case WM_CAPTURECHANGED:
-    repaint_on(window, button.push.capture_lost(window, reinterpret_cast<HWND>(lParam)));
-    return 0;
-  case WM_ENABLE:
-    if (!wParam)
-      button.push.cancel(window);
-    repaint(window);
-    return DefWindowProcW(window, message, wParam, lParam);
   case WM_SETTEXT:
+  case WM_ENABLE:
   case WM_STYLECHANGED:
     repaint(window);
     return DefWindowProcW(window, message, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "platform/controls/push_tracker.h"
 #include "platform/controls/shapes.h"
 #include "platform/device/device.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
@@ -177,11 +178,11 @@ void choose(HWND window, Combo& combo, int index)
   notify_parent(window, CBN_SELCHANGE);
 }
 
-int row_at(const Combo& combo, HWND list, LPARAM point)
+int row_at(const Combo& combo, HWND list, POINT point)
 {
   if (!stylus_inside(list, point))
     return -1;
-  int row = combo.top + (short(HIWORD(point)) - 1) / item_height(combo);
+  int row = combo.top + (point.y - 1) / item_height(combo);
   return row >= 0 && size_t(row) < combo.items.size() ? row : -1;
 }
 
@@ -222,6 +223,7 @@ LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM l
   Combo* combo = user::record_of<Combo>(window);
   if (!combo || combo->list != list)
     return DefWindowProcW(list, message, wParam, lParam);
+  POINT point = user::point_of(lParam);
   switch (message) {
   case WM_PAINT:
     paint_list(list, *combo);
@@ -229,21 +231,21 @@ LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM l
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    if (!stylus_inside(list, lParam)) {
+    if (!stylus_inside(list, point)) {
       close_list(window, *combo);
       return 0;
     }
-    set_hot(*combo, row_at(*combo, list, lParam));
+    set_hot(*combo, row_at(*combo, list, point));
     return 0;
   case WM_MOUSEMOVE:
     if (wParam & MK_LBUTTON) {
-      int row = row_at(*combo, list, lParam);
+      int row = row_at(*combo, list, point);
       if (row >= 0)
         set_hot(*combo, row);
     }
     return 0;
   case WM_LBUTTONUP: {
-    int row = row_at(*combo, list, lParam);
+    int row = row_at(*combo, list, point);
     bool opening = std::exchange(combo->opening_press, false);
     if (row >= 0)
       choose(window, *combo, row);
@@ -297,11 +299,10 @@ void paint(HWND window, const Combo& combo)
       combo.list ? COLORS.pressed_text : ink);
 }
 
-void on_stylus_down(HWND window, Combo& combo, LPARAM point)
+void on_stylus_down(HWND window, Combo& combo, POINT at)
 {
   if (combo.edit) {
     SetFocus(combo.edit);
-    POINT at { short(LOWORD(point)), short(HIWORD(point)) };
     RECT button = button_rect(window);
     if (at.x < button.left)
       return;
@@ -316,7 +317,7 @@ void on_stylus_down(HWND window, Combo& combo, LPARAM point)
 
 // Up and Down: in the open list they move the entry a choice would take;
 // otherwise they select the entry before or after the selected one.
-bool on_key(HWND window, Combo& combo, WPARAM key)
+bool on_key(HWND window, Combo& combo, UINT key)
 {
   int count = int(combo.items.size());
   if (combo.list) {
@@ -363,7 +364,7 @@ LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM l
   if (!combo || !combo->edit_procedure)
     return DefWindowProcW(edit, message, wParam, lParam);
   WNDPROC procedure = combo->edit_procedure;
-  if (message == WM_KEYDOWN && on_key(window, *combo, wParam))
+  if (message == WM_KEYDOWN && on_key(window, *combo, UINT(wParam)))
     return 0;
   if (message == WM_GETDLGCODE)
     return procedure(edit, message, wParam, lParam) | dialog_code(*combo);
@@ -408,9 +409,8 @@ LRESULT add_string(HWND window, Combo& combo, LPCWSTR text)
   return insert(window, combo, position, text);
 }
 
-LRESULT insert_string(HWND window, Combo& combo, WPARAM index, LPCWSTR text)
+LRESULT insert_string(HWND window, Combo& combo, int at, LPCWSTR text)
 {
-  int at = int(index);
   if (at == -1)
     at = int(combo.items.size());
   if (at < 0 || size_t(at) > combo.items.size())
@@ -418,17 +418,15 @@ LRESULT insert_string(HWND window, Combo& combo, WPARAM index, LPCWSTR text)
   return insert(window, combo, size_t(at), text);
 }
 
-Item* item_at(Combo& combo, WPARAM index)
+Item* item_at(Combo& combo, int at)
 {
-  int at = int(index);
   return at >= 0 && size_t(at) < combo.items.size() ? &combo.items[size_t(at)] : nullptr;
 }
 
-LRESULT delete_string(HWND window, Combo& combo, WPARAM index)
+LRESULT delete_string(HWND window, Combo& combo, int at)
 {
-  if (!item_at(combo, index))
+  if (!item_at(combo, at))
     return CB_ERR;
-  int at = int(index);
   combo.items.erase(combo.items.begin() + at);
   if (combo.selected == at)
     select(window, combo, CB_ERR);
@@ -445,18 +443,17 @@ void reset(HWND window, Combo& combo)
   select(window, combo, CB_ERR);
 }
 
-LRESULT set_selection(HWND window, Combo& combo, WPARAM index)
+LRESULT set_selection(HWND window, Combo& combo, int index)
 {
-  select(window, combo, int(index));
+  select(window, combo, index);
   return combo.selected;
 }
 
-LRESULT copy_text(Combo& combo, WPARAM index, LPARAM buffer)
+LRESULT copy_text(Combo& combo, int index, WCHAR* out)
 {
   Item* item = item_at(combo, index);
-  if (!item || !buffer)
+  if (!item || !out)
     return CB_ERR;
-  auto* out = reinterpret_cast<WCHAR*>(buffer);
   std::copy(item->text.begin(), item->text.end(), out);
   out[item->text.size()] = 0;
   return LRESULT(item->text.size());
@@ -464,36 +461,37 @@ LRESULT copy_text(Combo& combo, WPARAM index, LPARAM buffer)
 
 LRESULT handle_list_message(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  int index = int(wParam);
   switch (message) {
   case CB_ADDSTRING:
     return add_string(window, combo, reinterpret_cast<LPCWSTR>(lParam));
   case CB_INSERTSTRING:
-    return insert_string(window, combo, wParam, reinterpret_cast<LPCWSTR>(lParam));
+    return insert_string(window, combo, index, reinterpret_cast<LPCWSTR>(lParam));
   case CB_DELETESTRING:
-    return delete_string(window, combo, wParam);
+    return delete_string(window, combo, index);
   case CB_RESETCONTENT:
     reset(window, combo);
     return TRUE;
   case CB_GETCOUNT:
     return LRESULT(combo.items.size());
   case CB_SETCURSEL:
-    return set_selection(window, combo, wParam);
+    return set_selection(window, combo, index);
   case CB_GETCURSEL:
     return combo.selected;
   case CB_SETITEMDATA:
-    if (Item* item = item_at(combo, wParam)) {
+    if (Item* item = item_at(combo, index)) {
       item->data = lParam;
       return TRUE;
     }
     return CB_ERR;
   case CB_GETITEMDATA:
-    if (Item* item = item_at(combo, wParam))
+    if (Item* item = item_at(combo, index))
       return item->data;
     return CB_ERR;
   case CB_GETLBTEXT:
-    return copy_text(combo, wParam, lParam);
+    return copy_text(combo, index, reinterpret_cast<WCHAR*>(lParam));
   case CB_GETLBTEXTLEN:
-    if (Item* item = item_at(combo, wParam))
+    if (Item* item = item_at(combo, index))
       return LRESULT(item->text.size());
     return CB_ERR;
   case CB_SHOWDROPDOWN:
@@ -518,10 +516,10 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, combo, lParam);
+    on_stylus_down(window, combo, user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
-    on_key(window, combo, wParam);
+    on_key(window, combo, UINT(wParam));
     return 0;
   case WM_SETFOCUS:
     if (combo.edit) {

@@ -6,6 +6,7 @@
 #include "platform/controls/edit_model.h"
 #include "platform/controls/look.h"
 #include "platform/gdi/text.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
 
@@ -132,7 +133,7 @@ void on_char(HWND window, Edit& edit, WCHAR ch)
   insert(window, edit, std::u16string_view(&ch, 1));
 }
 
-void on_key_down(HWND window, Edit& edit, WPARAM key)
+void on_key_down(HWND window, Edit& edit, UINT key)
 {
   bool extend = GetKeyState(VK_SHIFT) < 0;
   switch (key) {
@@ -158,23 +159,23 @@ void on_key_down(HWND window, Edit& edit, WPARAM key)
   moved(window, edit);
 }
 
-size_t position_at(const Edit& edit, LPARAM position)
+size_t position_at(const Edit& edit, POINT position)
 {
   Measure measure(edit.font);
-  return measure.position_at(edit.model.text(), short(LOWORD(position)) - MARGIN + edit.scroll);
+  return measure.position_at(edit.model.text(), position.x - MARGIN + edit.scroll);
 }
 
-void on_stylus(HWND window, Edit& edit, UINT message, LPARAM position)
+void on_stylus(HWND window, Edit& edit, user::Stylus stylus, POINT position)
 {
-  if (message == WM_LBUTTONDOWN) {
+  if (stylus == user::Stylus::Down) {
     if (GetFocus() != window)
       SetFocus(window);
     edit.model.move_to(position_at(edit, position), GetKeyState(VK_SHIFT) < 0);
     edit.selecting = true;
     SetCapture(window);
-  } else if (message == WM_MOUSEMOVE && edit.selecting) {
+  } else if (stylus == user::Stylus::Move && edit.selecting) {
     edit.model.move_to(position_at(edit, position), true);
-  } else if (message == WM_LBUTTONUP && edit.selecting) {
+  } else if (stylus == user::Stylus::Up && edit.selecting) {
     edit.selecting = false;
     if (GetCapture() == window)
       ReleaseCapture();
@@ -224,9 +225,8 @@ void paint(HWND window, const Edit& edit)
   }
 }
 
-LRESULT on_get_text(const Edit& edit, WPARAM capacity, LPARAM buffer)
+LRESULT on_get_text(const Edit& edit, size_t capacity, LPWSTR target)
 {
-  auto* target = reinterpret_cast<LPWSTR>(buffer);
   if (!target || capacity == 0)
     return 0;
   size_t count = std::min<size_t>(edit.model.text().size(), capacity - 1);
@@ -235,19 +235,18 @@ LRESULT on_get_text(const Edit& edit, WPARAM capacity, LPARAM buffer)
   return LRESULT(count);
 }
 
-LRESULT on_get_selection(const Edit& edit, WPARAM start, LPARAM end)
+LRESULT on_get_selection(const Edit& edit, DWORD* start, DWORD* end)
 {
   if (start)
-    *reinterpret_cast<DWORD*>(start) = DWORD(edit.model.selection_start());
+    *start = DWORD(edit.model.selection_start());
   if (end)
-    *reinterpret_cast<DWORD*>(end) = DWORD(edit.model.selection_end());
+    *end = DWORD(edit.model.selection_end());
   return MAKELONG(std::min<size_t>(edit.model.selection_start(), 0xFFFF),
       std::min<size_t>(edit.model.selection_end(), 0xFFFF));
 }
 
-std::u16string_view view_of(LPARAM text)
+std::u16string_view view_of(LPCWSTR units)
 {
-  auto* units = reinterpret_cast<LPCWSTR>(text);
   return units ? std::u16string_view(units) : std::u16string_view();
 }
 
@@ -256,23 +255,23 @@ LRESULT on_text_message(HWND window, Edit& edit, UINT message, WPARAM wParam, LP
   switch (message) {
   case WM_SETTEXT:
     // The limit binds only what the user types.
-    edit.model.set_text(view_of(lParam));
+    edit.model.set_text(view_of(reinterpret_cast<LPCWSTR>(lParam)));
     edit.scroll = 0;
     DefWindowProcW(window, WM_SETTEXT, 0, LPARAM(edit.model.text().c_str()));
     changed(window, edit);
     return TRUE;
   case WM_GETTEXT:
-    return on_get_text(edit, wParam, lParam);
+    return on_get_text(edit, size_t(wParam), reinterpret_cast<LPWSTR>(lParam));
   case WM_GETTEXTLENGTH:
     return LRESULT(edit.model.text().size());
   case EM_GETSEL:
-    return on_get_selection(edit, wParam, lParam);
+    return on_get_selection(edit, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
   case EM_SETSEL:
     edit.model.select(long(int(wParam)), long(int(lParam)));
     moved(window, edit);
     return 0;
   case EM_REPLACESEL:
-    insert(window, edit, view_of(lParam));
+    insert(window, edit, view_of(reinterpret_cast<LPCWSTR>(lParam)));
     return 0;
   case EM_LIMITTEXT:
     edit.model.set_limit(wParam ? size_t(wParam) : size_t(0x7FFFFFFE));
@@ -300,7 +299,7 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
 {
   if (message == WM_CREATE) {
     Edit& edit = *user::record_of<Edit>(window);
-    edit.model.set_text(view_of(LPARAM(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName)));
+    edit.model.set_text(view_of(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName));
     return 0;
   }
   Edit* edit = user::record_of<Edit>(window);
@@ -316,12 +315,12 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
     on_char(window, *edit, WCHAR(wParam));
     return 0;
   case WM_KEYDOWN:
-    on_key_down(window, *edit, wParam);
+    on_key_down(window, *edit, UINT(wParam));
     return 0;
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_stylus(window, *edit, message, lParam);
+    on_stylus(window, *edit, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:

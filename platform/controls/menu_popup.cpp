@@ -6,8 +6,10 @@
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_popup.h"
 #include "platform/device/device.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace controls {
 namespace {
@@ -143,27 +145,26 @@ void choose(Tracking& tracking, const Menu& menu, int index)
   tracking.done = true;
 }
 
-// A stylus message, whatever window it was meant for, in the popup's
-// coordinates.
-void on_stylus(Tracking& tracking, const Menu& menu, const MSG& msg)
+// A stylus message, whatever window it was meant for (at a point in that
+// window's coordinates), in the popup's coordinates.
+void on_stylus(Tracking& tracking, const Menu& menu, user::Stylus stylus, HWND target, POINT point)
 {
-  POINT point { short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam)) };
-  if (msg.hwnd)
-    ClientToScreen(msg.hwnd, &point);
+  if (target)
+    ClientToScreen(target, &point);
   ScreenToClient(tracking.popup, &point);
   bool inside = inside_popup(tracking.popup, point);
   int item = inside ? item_at(tracking, menu, point) : -1;
-  switch (msg.message) {
-  case WM_LBUTTONDOWN:
+  switch (stylus) {
+  case user::Stylus::Down:
     tracking.stylus_down = true;
     tracking.close_on_lift = !inside;
     set_hot(tracking, item);
     break;
-  case WM_MOUSEMOVE:
+  case user::Stylus::Move:
     if (tracking.stylus_down && !tracking.close_on_lift)
       set_hot(tracking, item);
     break;
-  case WM_LBUTTONUP:
+  case user::Stylus::Up:
     tracking.stylus_down = false;
     if (tracking.close_on_lift)
       tracking.done = true;
@@ -172,12 +173,10 @@ void on_stylus(Tracking& tracking, const Menu& menu, const MSG& msg)
     else
       set_hot(tracking, -1); // lifted off the items: the menu stays open
     break;
-  default:
-    break;
   }
 }
 
-void on_key(Tracking& tracking, const Menu& menu, WPARAM key)
+void on_key(Tracking& tracking, const Menu& menu, UINT key)
 {
   switch (key) {
   case VK_DOWN:
@@ -198,7 +197,6 @@ void on_key(Tracking& tracking, const Menu& menu, WPARAM key)
   }
 }
 
-bool is_stylus(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP; }
 bool is_key(UINT message) { return message >= WM_KEYDOWN && message <= WM_SYSCHAR; }
 
 void run_loop(Tracking& tracking, HWND owner)
@@ -214,10 +212,10 @@ void run_loop(Tracking& tracking, HWND owner)
         PostQuitMessage(int(msg.wParam)); // for the loop that called us
       return;
     }
-    if (is_stylus(msg.message))
-      on_stylus(tracking, *menu, msg);
+    if (std::optional<user::Stylus> stylus = user::stylus_of(msg.message))
+      on_stylus(tracking, *menu, *stylus, msg.hwnd, user::point_of(msg.lParam));
     else if (msg.message == WM_KEYDOWN)
-      on_key(tracking, *menu, msg.wParam);
+      on_key(tracking, *menu, UINT(msg.wParam));
     else if (!is_key(msg.message))
       DispatchMessageW(&msg);
   }

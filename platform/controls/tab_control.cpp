@@ -6,6 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
@@ -109,9 +110,8 @@ void change_to(HWND window, TabControl& control, int index)
   notify(window, TCN_SELCHANGE);
 }
 
-void on_stylus_down(HWND window, TabControl& control, LPARAM point)
+void on_stylus_down(HWND window, TabControl& control, POINT at)
 {
-  POINT at { short(LOWORD(point)), short(HIWORD(point)) };
   std::vector<RECT> rects = tab_rects(window, control);
   for (size_t i = 0; i < rects.size(); ++i) {
     const RECT& rect = rects[i];
@@ -122,11 +122,11 @@ void on_stylus_down(HWND window, TabControl& control, LPARAM point)
   }
 }
 
-LRESULT insert_item(HWND window, TabControl& control, WPARAM index, const TCITEMW* item)
+LRESULT insert_item(HWND window, TabControl& control, int index, const TCITEMW* item)
 {
   if (!item)
     return -1;
-  size_t at = std::min<size_t>(size_t(int(index) < 0 ? control.tabs.size() : index), control.tabs.size());
+  size_t at = std::min<size_t>(index < 0 ? control.tabs.size() : size_t(index), control.tabs.size());
   Tab tab;
   if ((item->mask & TCIF_TEXT) && item->pszText)
     tab.text = item->pszText;
@@ -140,7 +140,7 @@ LRESULT insert_item(HWND window, TabControl& control, WPARAM index, const TCITEM
   return LRESULT(at);
 }
 
-LRESULT get_item(TabControl& control, WPARAM index, TCITEMW* item)
+LRESULT get_item(TabControl& control, size_t index, TCITEMW* item)
 {
   if (!item || index >= control.tabs.size())
     return FALSE;
@@ -163,7 +163,7 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, control, lParam);
+    on_stylus_down(window, control, user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
     if (wParam == VK_LEFT || wParam == VK_RIGHT)
@@ -177,9 +177,9 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS;
   case TCM_INSERTITEMW:
-    return insert_item(window, control, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+    return insert_item(window, control, int(wParam), reinterpret_cast<const TCITEMW*>(lParam));
   case TCM_GETITEMW:
-    return get_item(control, wParam, reinterpret_cast<TCITEMW*>(lParam));
+    return get_item(control, size_t(wParam), reinterpret_cast<TCITEMW*>(lParam));
   case TCM_GETITEMCOUNT:
     return LRESULT(control.tabs.size());
   case TCM_DELETEALLITEMS:

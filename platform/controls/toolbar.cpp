@@ -9,6 +9,7 @@
 #include "platform/controls/toolbar.h"
 #include "platform/controls/toolbar_images.h"
 #include "platform/controls/tooltip.h"
+#include "platform/user/message_decode.h"
 
 #include <optional>
 #include <string>
@@ -72,7 +73,6 @@ std::vector<RECT> button_rects(HWND window, const Toolbar& bar)
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-POINT point_of(LPARAM position) { return { short(LOWORD(position)), short(HIWORD(position)) }; }
 
 int button_at(HWND window, const Toolbar& bar, POINT point)
 {
@@ -164,21 +164,20 @@ void open_drop_down(HWND window, Toolbar& bar, int index)
   }
 }
 
-void on_stylus_down(HWND window, Toolbar& bar, POINT point)
+// The stylus presses the button it goes down on (a drop-down button opens
+// its menu instead); none when there is no enabled button there.
+bool pick_button(HWND window, Toolbar& bar, POINT point)
 {
   int index = button_at(window, bar, point);
   if (index < 0 || !(bar.buttons[size_t(index)].state & TBSTATE_ENABLED))
-    return;
+    return false;
   if (bar.buttons[size_t(index)].style & TBSTYLE_DROPDOWN) {
     open_drop_down(window, bar, index);
-    return;
+    return false;
   }
   bar.pressed = index;
   bar.held = false;
-  bar.push.stylus_down(window);
-  repaint(window);
-  if (size_t(index) < bar.tooltips.size() && bar.tooltips[size_t(index)])
-    SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  return true;
 }
 
 bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
@@ -186,44 +185,46 @@ bool inside_pressed(HWND window, const Toolbar& bar, POINT point)
   return bar.pressed >= 0 && contains(button_rects(window, bar)[size_t(bar.pressed)], point);
 }
 
-void on_stylus_move(HWND window, Toolbar& bar, POINT point)
+// The tooltip and the command follow the press.
+void after_push(HWND window, Toolbar& bar, user::Stylus stylus, POINT point, PushResult pushed, int command)
 {
-  if (bar.pressed < 0)
-    return;
-  bool inside = inside_pressed(window, bar, point);
-  if (bar.push.stylus_move(inside) == Change::Look)
-    repaint(window);
-  if (!inside)
+  if (stylus == user::Stylus::Down) {
+    if (size_t(bar.pressed) < bar.tooltips.size() && bar.tooltips[size_t(bar.pressed)])
+      SetTimer(window, TOOLTIP_TIMER, TOOLTIP_DELAY_MS, nullptr);
+  } else if (stylus == user::Stylus::Move) {
+    if (!inside_pressed(window, bar, point))
+      hide_tooltip(bar);
+    else if (bar.held)
+      show_tooltip_of(window, bar);
+  } else {
+    bar.pressed = -1;
+    KillTimer(window, TOOLTIP_TIMER);
     hide_tooltip(bar);
-  else if (bar.held)
-    show_tooltip_of(window, bar);
+    repaint(window);
+    if (pushed == PushResult::Clicked)
+      send_command(window, command);
+  }
 }
 
-void on_stylus_up(HWND window, Toolbar& bar, POINT point)
+// Presses go through the shared push logic, within the pressed button.
+bool on_push_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (bar.pressed < 0)
-    return;
-  int command = bar.buttons[size_t(bar.pressed)].command;
-  bool clicked = bar.push.stylus_up(window, inside_pressed(window, bar, point));
-  bar.pressed = -1;
-  KillTimer(window, TOOLTIP_TIMER);
-  hide_tooltip(bar);
-  repaint(window);
-  if (clicked)
-    send_command(window, command);
-}
-
-// Another window took the capture during a press: the press ends unclicked
-// and its tooltip goes.
-void on_capture_lost(HWND window, Toolbar& bar, HWND holder)
-{
-  if (bar.pressed < 0 || !bar.push.held_by_stylus() || holder == window)
-    return;
-  bar.push.capture_lost(window, holder);
-  bar.pressed = -1;
-  KillTimer(window, TOOLTIP_TIMER);
-  hide_tooltip(bar);
-  repaint(window);
+  std::optional<user::Stylus> stylus = user::stylus_of(message);
+  POINT point = user::point_of(lParam);
+  if (stylus == user::Stylus::Down && !pick_button(window, bar, point))
+    return true;
+  if (stylus && bar.pressed < 0)
+    return true;
+  int command = bar.pressed >= 0 ? bar.buttons[size_t(bar.pressed)].command : 0;
+  auto hits = [&](POINT point) { return inside_pressed(window, bar, point); };
+  PushResult pushed = handle_push(window, bar.push, message, wParam, lParam, { hits, false, false });
+  if (pushed == PushResult::NotTaken)
+    return false;
+  if (stylus)
+    after_push(window, bar, *stylus, point, pushed, command);
+  else if (pushed == PushResult::Cancelled)
+    after_push(window, bar, user::Stylus::Up, point, pushed, command); // ends as a lift outside would
+  return true;
 }
 
 void on_timer(HWND window, Toolbar& bar)
@@ -236,11 +237,11 @@ void on_timer(HWND window, Toolbar& bar)
     show_tooltip_of(window, bar);
 }
 
-LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* buttons)
+LRESULT add_buttons(HWND window, Toolbar& bar, size_t count, const TBBUTTON* buttons)
 {
   if (!buttons && count)
     return FALSE;
-  for (WPARAM i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TBBUTTON& from = buttons[i];
     Button button { from.iBitmap, from.idCommand, from.fsState, from.fsStyle, from.dwData, std::nullopt };
     // A small value would index the bar's string pool, which it has none of.
@@ -252,17 +253,17 @@ LRESULT add_buttons(HWND window, Toolbar& bar, WPARAM count, const TBBUTTON* but
   return TRUE;
 }
 
-LRESULT set_tooltips(Toolbar& bar, WPARAM count, const LPCWSTR* texts)
+LRESULT set_tooltips(Toolbar& bar, size_t count, const LPCWSTR* texts)
 {
   bar.tooltips.clear();
-  for (WPARAM i = 0; texts && i < count; ++i)
+  for (size_t i = 0; texts && i < count; ++i)
     bar.tooltips.push_back(texts[i] ? std::optional<std::u16string>(texts[i]) : std::nullopt);
   return TRUE;
 }
 
 // Appends `count` images of the bar's image size; returns the index of the
 // first, or -1 when the bitmap cannot be read or is too small for them.
-LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* added)
+LRESULT add_bitmap(HWND window, Toolbar& bar, uint64_t count, const TBADDBITMAP* added)
 {
   if (!added || count == 0)
     return -1;
@@ -285,7 +286,7 @@ LRESULT add_bitmap(HWND window, Toolbar& bar, WPARAM count, const TBADDBITMAP* a
   return first;
 }
 
-LRESULT get_button(const Toolbar& bar, WPARAM index, TBBUTTON* out)
+LRESULT get_button(const Toolbar& bar, size_t index, TBBUTTON* out)
 {
   if (!out || index >= bar.buttons.size())
     return FALSE;
@@ -344,24 +345,14 @@ LRESULT CALLBACK toolbar_procedure(HWND window, UINT message, WPARAM wParam, LPA
   Toolbar* bar = user::record_of<Toolbar>(window);
   if (!bar)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (on_push_message(window, *bar, message, wParam, lParam))
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *bar);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    on_stylus_down(window, *bar, point_of(lParam));
-    return 0;
-  case WM_MOUSEMOVE:
-    on_stylus_move(window, *bar, point_of(lParam));
-    return 0;
-  case WM_LBUTTONUP:
-    on_stylus_up(window, *bar, point_of(lParam));
-    return 0;
-  case WM_CAPTURECHANGED:
-    on_capture_lost(window, *bar, reinterpret_cast<HWND>(lParam));
-    return 0;
   case WM_TIMER:
     if (wParam == TOOLTIP_TIMER)
       on_timer(window, *bar);

@@ -8,6 +8,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/controls/shapes.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32/commctrl.h"
 
 #include <algorithm>
@@ -206,9 +207,9 @@ void paint(HWND window, const Trackbar& bar)
     frame(dc, painting.client(), COLORS.focus, 1);
 }
 
-int along_of(HWND window, LPARAM point) { return is_vertical(window) ? short(HIWORD(point)) : short(LOWORD(point)); }
+int along_of(HWND window, POINT point) { return is_vertical(window) ? point.y : point.x; }
 
-void on_stylus_down(HWND window, Trackbar& bar, LPARAM point)
+void on_stylus_down(HWND window, Trackbar& bar, POINT point)
 {
   if (GetFocus() != window)
     SetFocus(window);
@@ -228,7 +229,7 @@ void on_stylus_down(HWND window, Trackbar& bar, LPARAM point)
   notify(window, bar, before ? TB_PAGEUP : TB_PAGEDOWN);
 }
 
-void on_stylus_move(HWND window, Trackbar& bar, LPARAM point)
+void on_stylus_move(HWND window, Trackbar& bar, POINT point)
 {
   if (!bar.dragging)
     return;
@@ -273,7 +274,7 @@ constexpr KeyStep KEY_STEPS[] = {
   { VK_PRIOR, TB_PAGEUP }, { VK_NEXT, TB_PAGEDOWN }, { VK_HOME, TB_TOP }, { VK_END, TB_BOTTOM },
 };
 
-const KeyStep* step_for(WPARAM key)
+const KeyStep* step_for(UINT key)
 {
   for (const KeyStep& step : KEY_STEPS)
     if (step.key == key)
@@ -299,12 +300,12 @@ int64_t target_of(const Trackbar& bar, WORD code)
   }
 }
 
-void on_key(HWND window, Trackbar& bar, UINT message, WPARAM key)
+void on_key(HWND window, Trackbar& bar, user::KeyPress press)
 {
-  const KeyStep* step = step_for(key);
+  const KeyStep* step = step_for(press.key);
   if (!step || bar.dragging)
     return;
-  if (message == WM_KEYUP) {
+  if (!press.down) {
     notify(window, bar, TB_ENDTRACK);
     return;
   }
@@ -314,10 +315,10 @@ void on_key(HWND window, Trackbar& bar, UINT message, WPARAM key)
     notify(window, bar, step->code);
 }
 
-LRESULT set_size(int& field, bool* set_flag, LPARAM value)
+LRESULT set_size(int& field, bool* set_flag, int value)
 {
   int previous = field;
-  field = std::max(1, int(value));
+  field = std::max(1, value);
   if (set_flag)
     *set_flag = true;
   return previous;
@@ -332,10 +333,10 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
-    on_stylus_down(window, bar, lParam);
+    on_stylus_down(window, bar, user::point_of(lParam));
     return 0;
   case WM_MOUSEMOVE:
-    on_stylus_move(window, bar, lParam);
+    on_stylus_move(window, bar, user::point_of(lParam));
     return 0;
   case WM_LBUTTONUP:
     on_stylus_up(window, bar);
@@ -345,7 +346,7 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
     return 0;
   case WM_KEYDOWN:
   case WM_KEYUP:
-    on_key(window, bar, message, wParam);
+    on_key(window, bar, *user::key_of(message, wParam));
     return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:
@@ -373,11 +374,11 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   case TBM_GETRANGEMAX:
     return bar.maximum;
   case TBM_SETPAGESIZE:
-    return set_size(bar.page, &bar.page_set, lParam);
+    return set_size(bar.page, &bar.page_set, int(lParam));
   case TBM_GETPAGESIZE:
     return bar.page;
   case TBM_SETLINESIZE:
-    return set_size(bar.line, nullptr, lParam);
+    return set_size(bar.line, nullptr, int(lParam));
   case TBM_GETLINESIZE:
     return bar.line;
   case WM_ENABLE:

@@ -61,34 +61,12 @@ void paint_caption(HWND window, const Caption& caption)
     draw_ok_button(dc, ok, caption.ok.pressed());
 }
 
-bool on_ok_button(HWND window, LPARAM position)
+bool on_ok_button(HWND window, POINT point)
 {
   RECT client {};
   GetClientRect(window, &client);
   RECT box = caption_ok_button_rect(client.right);
-  int x = short(LOWORD(position)), y = short(HIWORD(position));
-  return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
-}
-
-void on_stylus(HWND window, Caption& caption, UINT message, LPARAM position)
-{
-  if (!has_ok_button(caption.dialog))
-    return;
-  bool inside = on_ok_button(window, position);
-  controls::Change change = controls::Change::None;
-  if (message == WM_LBUTTONDOWN && inside)
-    change = caption.ok.stylus_down(window);
-  else if (message == WM_MOUSEMOVE)
-    change = caption.ok.stylus_move(inside);
-  else if (message == WM_LBUTTONUP) {
-    bool clicked = caption.ok.stylus_up(window, inside);
-    InvalidateRect(window, nullptr, FALSE);
-    if (clicked)
-      PostMessageW(caption.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return;
-  }
-  if (change == controls::Change::Look)
-    InvalidateRect(window, nullptr, FALSE);
+  return point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom;
 }
 
 LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -97,6 +75,14 @@ LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPA
   if (!found)
     return DefWindowProcW(window, message, wParam, lParam);
   Caption& caption = *found;
+  if (has_ok_button(caption.dialog)) {
+    auto hits = [window](POINT point) { return on_ok_button(window, point); };
+    controls::PushResult pushed = controls::handle_push(window, caption.ok, message, wParam, lParam, { hits });
+    if (pushed == controls::PushResult::Clicked)
+      PostMessageW(caption.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (pushed != controls::PushResult::NotTaken)
+      return 0;
+  }
   switch (message) {
   case WM_PAINT:
     paint_caption(window, caption);
@@ -106,7 +92,6 @@ LRESULT CALLBACK caption_procedure(HWND window, UINT message, WPARAM wParam, LPA
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_stylus(window, caption, message, lParam);
     return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);

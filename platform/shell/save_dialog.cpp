@@ -6,6 +6,7 @@
 #include "platform/shell/save_paths.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/dialog_template.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
 #include <memory>
@@ -182,17 +183,17 @@ void scroll_list(HWND list, SaveDialog& save, int row)
 }
 
 // A tap chooses the row under it; a drag scrolls the list.
-void on_list_stylus(HWND list, SaveDialog& save, ListDrag& drag, UINT message, LPARAM position)
+void on_list_stylus(HWND list, SaveDialog& save, ListDrag& drag, user::Stylus stylus, POINT position)
 {
-  int y = short(HIWORD(position));
-  if (message == WM_LBUTTONDOWN) {
+  int y = position.y;
+  if (stylus == user::Stylus::Down) {
     drag = { y, save.first_row, false, true };
     SetCapture(list);
     return;
   }
   if (!drag.active)
     return;
-  if (message == WM_MOUSEMOVE) {
+  if (stylus == user::Stylus::Move) {
     drag.moved = drag.moved || std::abs(y - drag.start_y) >= DRAG_THRESHOLD;
     if (drag.moved)
       scroll_list(list, save, drag.start_row - (y - drag.start_y) / row_height(list));
@@ -219,7 +220,7 @@ LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPA
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_list_stylus(list, *save, files->drag, message, lParam);
+    on_list_stylus(list, *save, files->drag, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   default:
     return DefWindowProcW(list, message, wParam, lParam);

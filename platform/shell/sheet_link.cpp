@@ -20,7 +20,7 @@ constexpr std::u16string_view FILE_SCHEME = u"file:";
 struct Link : user::WindowRecord {
   HFONT font { nullptr };
   LinkSentence sentence;
-  bool pressed { false };
+  controls::PushTracker push;
 };
 
 struct Layout {
@@ -68,7 +68,7 @@ void paint(HWND window, const Link& link)
   }
 }
 
-bool on_link(HWND window, const Link& link, LPARAM point)
+bool on_link(HWND window, const Link& link, POINT point)
 {
   if (link.sentence.link.empty())
     return false;
@@ -79,8 +79,8 @@ bool on_link(HWND window, const Link& link, LPARAM point)
   Layout layout = layout_of(dc, client, link.sentence);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
-  int x = short(LOWORD(point)), y = short(HIWORD(point));
-  return x >= layout.link.left && x < layout.link.right && y >= client.top && y < client.bottom;
+  return point.x >= layout.link.left && point.x < layout.link.right && point.y >= client.top
+      && point.y < client.bottom;
 }
 
 // The viewer names the pages of \Windows by their file names alone. It may
@@ -101,19 +101,18 @@ LRESULT CALLBACK link_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
   Link* link = user::record_of<Link>(window);
   if (!link)
     return DefWindowProcW(window, message, wParam, lParam);
+  auto hits = [&](POINT point) { return on_link(window, *link, point); };
+  controls::PushResult pushed = controls::handle_push(window, link->push, message, wParam, lParam, { hits });
+  if (pushed == controls::PushResult::Clicked)
+    open_document(link->sentence.target);
+  if (pushed != controls::PushResult::NotTaken)
+    return 0;
   switch (message) {
   case WM_PAINT:
     paint(window, *link);
     return 0;
   case WM_ERASEBKGND:
     return 1;
-  case WM_LBUTTONDOWN:
-    link->pressed = on_link(window, *link, lParam);
-    return 0;
-  case WM_LBUTTONUP:
-    if (std::exchange(link->pressed, false) && on_link(window, *link, lParam))
-      open_document(link->sentence.target);
-    return 0;
   case WM_SETFONT:
     link->font = reinterpret_cast<HFONT>(wParam);
     return 0;

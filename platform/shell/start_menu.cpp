@@ -4,6 +4,7 @@
 #include "platform/controls/look.h"
 #include "platform/shell/layout.h"
 #include "platform/user/input.h"
+#include "platform/user/message_decode.h"
 
 #include <array>
 #include <string>
@@ -69,9 +70,9 @@ RECT entry_client_rect(int entry)
   return RECT { FRAME, top, MENU_WIDTH - FRAME, top + ENTRY_HEIGHT };
 }
 
-int entry_at(LPARAM position)
+int entry_at(POINT position)
 {
-  int x = short(LOWORD(position)), y = short(HIWORD(position));
+  int x = position.x, y = position.y;
   for (int entry = 0; entry < int(ENTRIES.size()); ++entry) {
     RECT rect = entry_client_rect(entry);
     if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
@@ -108,17 +109,17 @@ void set_pressed(HWND window, int entry)
 
 // A tap outside the entries closes the menu and goes no further; the lift
 // that ends the tap which opened it only ends that tap.
-void on_stylus(HWND window, UINT message, LPARAM position)
+void on_stylus(HWND window, user::Stylus stylus, POINT position)
 {
   int entry = entry_at(position);
-  if (message == WM_LBUTTONDOWN) {
+  if (stylus == user::Stylus::Down) {
     if (entry == NO_ENTRY) {
       close_start_menu();
       return;
     }
     menu().tracking = true;
     set_pressed(window, entry);
-  } else if (message == WM_MOUSEMOVE) {
+  } else if (stylus == user::Stylus::Move) {
     if (menu().tracking)
       set_pressed(window, entry);
   } else if (menu().tracking) {
@@ -141,7 +142,7 @@ LRESULT CALLBACK start_menu_procedure(HWND window, UINT message, WPARAM wParam, 
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
     if (window == menu().window)
-      on_stylus(window, message, lParam);
+      on_stylus(window, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_CLOSE:
     if (window == menu().window)
