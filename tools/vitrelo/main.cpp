@@ -4,8 +4,8 @@
 // windows are real X windows over it. Elsewhere it is the headless device.
 #include "platform/device/x11/x11_display.h"
 #include "platform/gdi/text.h"
-#include "platform/kernel/process_entry.h"
 #include "platform/root/root.h"
+#include "process_entry.h"
 
 #include <cstdio>
 #include <cstdlib>

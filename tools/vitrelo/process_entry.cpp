@@ -2,7 +2,7 @@
 // module with its embedded resources and runs WinMain, whose result is the
 // exit code (3 when the device ended the run because no more input can
 // come). The arguments become the command line, which the program ignores.
-#include "platform/kernel/process_entry.h"
+#include "process_entry.h"
 
 #include "platform/device/device.h"
 #include "platform/kernel/module.h"
