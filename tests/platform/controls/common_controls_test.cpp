@@ -125,6 +125,33 @@ TEST_F(CommonControls, NoClickWhenTheStylusLeavesOrTheBoxIsDisabled)
   EXPECT_FALSE(IsWindowEnabled(box));
 }
 
+// BM_SETSTATE on a push button: BM_GETSTATE reports BST_PUSHED and the face
+// looks as a press makes it look.
+TEST_F(CommonControls, PushButtonSetState)
+{
+  HWND button = control(u"Button", BS_PUSHBUTTON, { 10, 10, 110, 40 });
+  auto face = [&] {
+    UpdateWindow(button);
+    HDC dc = GetDC(button);
+    COLORREF colour = GetPixel(dc, 50, 8);
+    ReleaseDC(button, dc);
+    return colour;
+  };
+  COLORREF released = face();
+  const std::pair<WPARAM, LRESULT> steps[] = { { TRUE, BST_PUSHED }, { TRUE, BST_PUSHED }, { FALSE, 0 } };
+  for (auto [state, reported] : steps) {
+    SendMessageW(button, BM_SETSTATE, state, 0);
+    EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0), reported);
+    EXPECT_EQ(face() != released, state != FALSE);
+  }
+  stylus(user::StylusAction::Down, 20, 20);
+  COLORREF pressed = face();
+  stylus(user::StylusAction::Up, 20, 20);
+  SendMessageW(button, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(face(), pressed);
+  EXPECT_EQ(commands(), (std::vector<WORD> { BN_CLICKED }));
+}
+
 // BM_GETSTATE: the check, the highlight of BM_SETSTATE and the focus.
 TEST_F(CommonControls, ButtonStateBits)
 {
