@@ -556,3 +556,115 @@ TEST_F(CommonControls, DisablingAPressedButtonEndsThePress)
 }
 
 }
+
+namespace {
+
+const WCHAR* const FRUIT[] = { u"apple", u"Banana", u"banjo", u"cherry", u"date", u"apricot" };
+
+// The text and search messages of both kinds of combo box, step by step.
+TEST_F(CommonControls, TheComboBoxsTextAndSearchMessages)
+{
+  constexpr LRESULT SAME = 0x7FFF; // the result of the drop-down list, for the drop-down too
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    const WCHAR* text;
+    LRESULT list, dropdown; // the result for each kind
+    int selection;
+    const char16_t* list_text; // WM_GETTEXT afterwards, of the drop-down list (of the field: see below)
+  };
+  const Step steps[] = {
+    { WM_SETTEXT, 0, u"banjo", CB_ERR, TRUE, CB_ERR, u"" },
+    { CB_SETCURSEL, 1, nullptr, 1, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"ban", 1, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, 1, u"ban", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, 2, u"BAN", 1, SAME, 1, u"Banana" }, // wraps, whatever the case
+    { CB_FINDSTRING, 5, u"ap", 0, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"x", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, WPARAM(-1), u"BANJO", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, WPARAM(-1), u"ban", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, 2, u"banjo", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, 10, u"apple", 0, SAME, 1, u"Banana" },
+    { CB_SELECTSTRING, WPARAM(-1), u"ch", 3, SAME, 3, u"cherry" },
+    { CB_SELECTSTRING, WPARAM(-1), u"q", CB_ERR, SAME, 3, u"cherry" },
+    { CB_SETEDITSEL, 0, nullptr, CB_ERR, TRUE, 3, u"cherry" },
+    { CB_GETEDITSEL, 0, nullptr, CB_ERR, MAKELONG(1, 3), 3, u"cherry" },
+    { CB_LIMITTEXT, 3, nullptr, TRUE, TRUE, 3, u"cherry" },
+  };
+  for (DWORD kind : { DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN) }) {
+    SCOPED_TRACE(kind);
+    HWND combo = control(u"ComboBox", kind, { 10, 10, 110, 150 });
+    for (const WCHAR* item : FRUIT)
+      SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.message);
+      LPARAM lParam = step.message == CB_SETEDITSEL ? MAKELPARAM(1, 3) : LPARAM(step.text);
+      LRESULT expected = kind == CBS_DROPDOWN && step.dropdown != SAME ? step.dropdown : step.list;
+      EXPECT_EQ(SendMessageW(combo, step.message, step.wParam, lParam), expected);
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), step.selection);
+      WCHAR text[32] {};
+      LRESULT length = SendMessageW(combo, WM_GETTEXT, 32, LPARAM(text));
+      // The field keeps what WM_SETTEXT put there until a selection replaces it.
+      std::u16string field = step.selection < 0 && kind == CBS_DROPDOWN ? u"banjo" : step.list_text;
+      EXPECT_EQ(std::u16string(text), field);
+      EXPECT_EQ(length, LRESULT(field.size()));
+      EXPECT_EQ(SendMessageW(combo, WM_GETTEXTLENGTH, 0, 0), LRESULT(field.size()));
+    }
+    EXPECT_EQ(SendMessageW(combo, WM_GETDLGCODE, 0, 0) & (DLGC_WANTARROWS | DLGC_WANTCHARS),
+        DLGC_WANTARROWS | DLGC_WANTCHARS);
+    DestroyWindow(combo);
+    settle();
+  }
+  HWND tabs = control(u"SysTabControl32", 0);
+  EXPECT_EQ(SendMessageW(tabs, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+// The keys of a closed box, and of its open list: each change of the
+// selection is told at once with CBN_SELCHANGE; a field of its own keeps
+// Left, Right, Home and End; letters select by their first letter.
+TEST_F(CommonControls, TheComboBoxsKeysSelectAtOnce)
+{
+  struct Step {
+    UINT message;
+    WPARAM key;
+    int list, dropdown; // the selection afterwards
+  };
+  const Step steps[] = {
+    { WM_KEYDOWN, VK_DOWN, 4, 4 }, { WM_KEYDOWN, VK_UP, 3, 3 }, { WM_KEYDOWN, VK_RIGHT, 4, 3 },
+    { WM_KEYDOWN, VK_LEFT, 3, 3 }, { WM_KEYDOWN, VK_END, 5, 3 }, { WM_KEYDOWN, VK_HOME, 0, 3 },
+    { WM_KEYDOWN, VK_HOME, 0, 3 }, { WM_KEYDOWN, VK_NEXT, 5, 5 }, { WM_KEYDOWN, VK_PRIOR, 0, 0 },
+    { WM_CHAR, 'b', 1, 0 }, { WM_CHAR, 'a', 5, 0 }, { WM_CHAR, 'C', 3, 0 },
+    { WM_KEYDOWN, VK_F4, 3, 0 }, // opens the list
+    { WM_KEYDOWN, VK_DOWN, 4, 1 }, { WM_KEYDOWN, VK_DOWN, 5, 2 }, { WM_KEYDOWN, VK_RETURN, 5, 2 },
+  };
+  for (DWORD kind : { DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN) }) {
+    SCOPED_TRACE(kind);
+    HWND combo = control(u"ComboBox", kind, { 10, 10, 110, 250 });
+    for (const WCHAR* item : FRUIT)
+      SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageW(combo, CB_SETCURSEL, 3, 0);
+    HWND target = kind == CBS_DROPDOWN ? GetWindow(combo, GW_CHILD) : combo;
+    SetFocus(target);
+    settle();
+    int before = 3;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.key);
+      if (kind == CBS_DROPDOWN && step.message == WM_CHAR)
+        continue; // typed into the field
+      SendMessageW(target, step.message, step.key, 0);
+      int after = kind == CBS_DROPDOWN ? step.dropdown : step.list;
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), after);
+      std::vector<WORD> told = commands();
+      std::erase_if(told, [](WORD code) { return code != CBN_SELCHANGE; });
+      EXPECT_EQ(told.size(), after != before && step.key != VK_F4 ? 1u : 0u);
+      before = after;
+      usertest::message_log().clear();
+    }
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    DestroyWindow(combo);
+    settle();
+  }
+}
+
+}
