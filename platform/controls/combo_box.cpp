@@ -62,12 +62,9 @@ void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
 int line_height(HFONT font)
 {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_or_system(font));
+  MeasuringContext screen(nullptr, font);
   TEXTMETRICW metrics {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  GetTextMetricsW(screen.dc(), &metrics);
   return metrics.tmHeight;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_model.h"
 #include "platform/controls/look.h"
+#include "platform/core/unique_handle.h"
 #include "platform/gdi/text.h"
 #include "platform/user/message_decode.h"
 
@@ -28,15 +29,12 @@ DWORD style_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
 // Measures with the control's font through a memory context.
 class Measure {
 public:
-  explicit Measure(HFONT font) : m_dc(CreateCompatibleDC(nullptr))
+  explicit Measure(HFONT font)
+      : m_memory(CreateCompatibleDC(nullptr))
+      , m_dc(m_memory.get())
+      , m_font(m_dc, font_or_system(font))
   {
-    m_old = SelectObject(m_dc, font_or_system(font));
     m_face = gdi::text::face_of(m_dc);
-  }
-  ~Measure()
-  {
-    SelectObject(m_dc, m_old);
-    DeleteDC(m_dc);
   }
   Measure(const Measure&) = delete;
   Measure& operator=(const Measure&) = delete;
@@ -52,8 +50,9 @@ public:
   int height() const { return m_face ? m_face->metrics().height : 0; }
 
 private:
+  platform::UniqueHandle<HDC, DeleteDC> m_memory;
   HDC m_dc;
-  HGDIOBJ m_old { nullptr };
+  Selection m_font;
   gdi::text::Face* m_face { nullptr };
 };
 

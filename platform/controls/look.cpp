@@ -20,12 +20,9 @@ HFONT bar_font()
 
 SIZE text_extent(HFONT font, const WCHAR* text, int length)
 {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_or_system(font));
+  MeasuringContext screen(nullptr, font);
   SIZE size {};
-  GetTextExtentPoint32W(dc, text, length, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  GetTextExtentPoint32W(screen.dc(), text, length, &size);
   return size;
 }
 

@@ -36,6 +36,68 @@ void fill(HDC dc, const RECT& rect, COLORREF color);
 // A frame `thickness` pixels wide just inside the rectangle.
 void frame(HDC dc, const RECT& rect, COLORREF color, int thickness);
 
+// An object selected into a context while this lives; the previous one
+// goes back at the end of the scope.
+class Selection {
+public:
+  Selection(HDC dc, HGDIOBJ object)
+      : m_dc(dc)
+      , m_previous(SelectObject(dc, object))
+  {
+  }
+  ~Selection()
+  {
+    if (m_previous)
+      SelectObject(m_dc, m_previous);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+private:
+  HDC m_dc;
+  HGDIOBJ m_previous;
+};
+
+// A window's context (the screen's for none), released at the end of the
+// scope.
+class WindowContext {
+public:
+  explicit WindowContext(HWND window)
+      : m_window(window)
+      , m_dc(GetDC(window))
+  {
+  }
+  ~WindowContext()
+  {
+    if (m_dc)
+      ReleaseDC(m_window, m_dc);
+  }
+  WindowContext(const WindowContext&) = delete;
+  WindowContext& operator=(const WindowContext&) = delete;
+
+  HDC dc() const { return m_dc; }
+
+private:
+  HWND m_window;
+  HDC m_dc;
+};
+
+// A window's context with a control's font (or the system font) selected,
+// for measuring text.
+class MeasuringContext {
+public:
+  MeasuringContext(HWND window, HFONT font)
+      : m_context(window)
+      , m_font(m_context.dc(), font_or_system(font))
+  {
+  }
+  HDC dc() const { return m_context.dc(); }
+
+private:
+  WindowContext m_context;
+  Selection m_font;
+};
+
 // BeginPaint with the control's font selected and transparent text; the
 // previous font goes back and EndPaint runs at the end of the scope.
 class ControlPaint {

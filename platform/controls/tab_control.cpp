@@ -41,8 +41,8 @@ std::vector<RECT> tab_rects(HWND window, const TabControl& control)
 {
   RECT client {};
   GetClientRect(window, &client);
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, font_or_system(control.font));
+  MeasuringContext measuring(window, control.font);
+  HDC dc = measuring.dc();
   std::vector<RECT> rects;
   int left = FIRST_TAB_LEFT;
   bool bottom = at_bottom(window);
@@ -54,8 +54,6 @@ std::vector<RECT> tab_rects(HWND window, const TabControl& control)
     rects.push_back(rect);
     left += width - 1;
   }
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
   return rects;
 }
 

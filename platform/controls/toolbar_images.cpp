@@ -1,5 +1,7 @@
 #include "platform/controls/toolbar_images.h"
 
+#include "platform/controls/look.h"
+#include "platform/core/unique_handle.h"
 #include "platform/resources/resource_lookup.h"
 
 #include <cstring>
@@ -92,7 +94,7 @@ void draw_image(HDC dc, int x, int y, const Pixels& strip, int source_x, int wid
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  platform::UniqueHandle<HBITMAP, DeleteObject> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap)
     return;
   uint32_t background = strip.rows.empty() ? 0 : strip.rows[0];
@@ -103,12 +105,9 @@ void draw_image(HDC dc, int x, int y, const Pixels& strip, int source_x, int wid
       uint32_t pixel = strip.rows[size_t(row) * size_t(strip.width) + size_t(source_x + column)];
       out[size_t(row) * size_t(width) + size_t(column)] = pixel == background ? face_rgb : pixel;
     }
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+  platform::UniqueHandle<HDC, DeleteDC> memory(CreateCompatibleDC(dc));
+  Selection selected(memory.get(), bitmap.get());
+  BitBlt(dc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
 }

@@ -6,52 +6,13 @@
 // are taken from the queue: they belong to the gesture.
 #include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
+#include "platform/shell/gesture_rule.h"
 #include "platform/win32.h"
 
-#include <cstdlib>
-
-namespace {
-
-constexpr uint32_t HOLD_TIME_MS = 500;
-constexpr int HOLD_TOLERANCE = 5; // pixels in x and in y
-
-enum class Stylus { StillHeld, Released };
-
-// Stylus coordinates are 16-bit client coordinates; a difference is taken
-// in 16 bits so that wrapped negative coordinates compare as they should.
-bool within_tolerance(LPARAM lParam, POINT down)
-{
-  int dx = int16_t(uint16_t(LOWORD(lParam) - uint16_t(down.x)));
-  int dy = int16_t(uint16_t(HIWORD(lParam) - uint16_t(down.y)));
-  return std::abs(dx) <= HOLD_TOLERANCE && std::abs(dy) <= HOLD_TOLERANCE;
-}
-
-Stylus examine_stylus(const SHRGINFO& info)
-{
-  MSG message {};
-  while (PeekMessageW(&message, info.hwndClient, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
-    if (message.message != WM_MOUSEMOVE || !within_tolerance(message.lParam, info.ptDown))
-      return Stylus::Released;
-    PeekMessageW(&message, info.hwndClient, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
-  }
-  return Stylus::StillHeld;
-}
-
-// Delivers the first queued message when it is for another window (a
-// repaint of the shell's windows, say); the client's own messages wait for
-// its loop. Returns whether one was delivered.
-bool dispatch_other_window_message(HWND client)
-{
-  MSG message {};
-  if (!PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE) || !message.hwnd || message.hwnd == client)
-    return false;
-  if (!PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE))
-    return false;
-  DispatchMessageW(&message);
-  return true;
-}
-
-}
+using gesture::dispatch_other_window_message;
+using gesture::examine_stylus;
+using gesture::HOLD_TIME_MS;
+using gesture::Stylus;
 
 DWORD SHRecognizeGesture(SHRGINFO* info)
 try {

@@ -104,12 +104,9 @@ bool load_pages(const PROPSHEETHEADERW& header, std::vector<Page>& pages)
 
 int line_height(HWND window)
 {
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))));
+  controls::MeasuringContext measuring(window, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
+  GetTextMetricsW(measuring.dc(), &metrics);
   return metrics.tmHeight;
 }
 

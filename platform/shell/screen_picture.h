@@ -3,6 +3,7 @@
 // back: what a painting function draws, as pixels.
 #pragma once
 
+#include "platform/controls/look.h"
 #include "platform/core/unique_handle.h"
 #include "platform/win32.h"
 
@@ -15,26 +16,7 @@ namespace shell {
 using UniqueBitmap = platform::UniqueHandle<HBITMAP, DeleteObject>;
 using UniqueMemoryDC = platform::UniqueHandle<HDC, DeleteDC>;
 
-// An object selected into a context for as long as this lives.
-class Selection {
-public:
-  Selection(HDC dc, HGDIOBJ object)
-      : m_dc(dc)
-      , m_previous(SelectObject(dc, object))
-  {
-  }
-  ~Selection()
-  {
-    if (m_previous)
-      SelectObject(m_dc, m_previous);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
-private:
-  HDC m_dc;
-  HGDIOBJ m_previous;
-};
+using controls::Selection;
 
 // Pixels 0x00RRGGBB, rows top-down.
 struct PixelPicture {

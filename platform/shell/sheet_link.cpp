@@ -72,13 +72,10 @@ bool on_link(HWND window, const Link& link, POINT point)
 {
   if (link.sentence.link.empty())
     return false;
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(link.font));
+  controls::MeasuringContext measuring(window, link.font);
   RECT client {};
   GetClientRect(window, &client);
-  Layout layout = layout_of(dc, client, link.sentence);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
+  Layout layout = layout_of(measuring.dc(), client, link.sentence);
   return point.x >= layout.link.left && point.x < layout.link.right && point.y >= client.top
       && point.y < client.bottom;
 }

@@ -4,52 +4,20 @@
 // pixels away in x or y, ends the wait at once (0) and stays in the queue
 // for the program's own loop; smaller moves belong to the gesture and are
 // taken. 500 ms of holding still is the gesture (GN_CONTEXTMENU).
+#include "platform/shell/gesture_rule.h"
 #include "platform/win32.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
-constexpr DWORD HOLD_TIME_MS = 500;
-constexpr int HOLD_TOLERANCE = 5;
+using gesture::dispatch_other_window_message;
+using gesture::examine_stylus;
+using gesture::HOLD_TIME_MS;
+using gesture::Stylus;
+
 // The queue is looked at again at least this often while waiting.
 constexpr DWORD POLL_MS = 10;
-
-enum class Stylus { StillHeld, Released };
-
-// Mouse positions are 16-bit client coordinates; differences are taken in
-// 16 bits, so that negative coordinates compare as they should.
-bool within_tolerance(LPARAM lParam, POINT down)
-{
-  int dx = int16_t(uint16_t(LOWORD(lParam) - uint16_t(down.x)));
-  int dy = int16_t(uint16_t(HIWORD(lParam) - uint16_t(down.y)));
-  return std::abs(dx) <= HOLD_TOLERANCE && std::abs(dy) <= HOLD_TOLERANCE;
-}
-
-Stylus examine_stylus(const SHRGINFO& info)
-{
-  MSG message {};
-  while (PeekMessageW(&message, info.hwndClient, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
-    if (message.message != WM_MOUSEMOVE || !within_tolerance(message.lParam, info.ptDown))
-      return Stylus::Released;
-    PeekMessageW(&message, info.hwndClient, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
-  }
-  return Stylus::StillHeld;
-}
-
-// Delivers the first queued message when it is for another window; the
-// client's own messages wait for its loop.
-bool dispatch_other_window_message(HWND client)
-{
-  MSG message {};
-  if (!PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE) || !message.hwnd || message.hwnd == client)
-    return false;
-  if (!PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE))
-    return false;
-  DispatchMessageW(&message);
-  return true;
-}
 
 DWORD wait_for_gesture(const SHRGINFO& info)
 {

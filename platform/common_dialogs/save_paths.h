@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace common_dialogs {
 
 // A filter of the caller's list: what it shows and the patterns ("*.bmp",
 // several separated by ';').

@@ -1,9 +1,9 @@
-#include "platform/shell/save_dialog.h"
+#include "platform/common_dialogs/save_dialog.h"
 
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
 #include "platform/core/api_boundary.h"
-#include "platform/shell/save_paths.h"
+#include "platform/common_dialogs/save_paths.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/message_decode.h"
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace shell {
+namespace common_dialogs {
 namespace {
 
 constexpr const WCHAR* FILE_LIST_CLASS = u"SaveDialogFiles";
@@ -116,12 +116,9 @@ SaveDialog* save_of_list(HWND list)
 
 int row_height(HWND list)
 {
-  HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, controls::font_or_system(reinterpret_cast<HFONT>(SendMessageW(GetParent(list), WM_GETFONT, 0, 0))));
+  controls::MeasuringContext measuring(list, reinterpret_cast<HFONT>(SendMessageW(GetParent(list), WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(list, dc);
+  GetTextMetricsW(measuring.dc(), &metrics);
   return metrics.tmHeight + 4;
 }
 
@@ -423,7 +420,7 @@ INT_PTR CALLBACK save_dialog_procedure(HWND dialog, UINT message, WPARAM wParam,
 
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn)
 try {
-  using namespace shell;
+  using namespace common_dialogs;
   extended_error() = 0;
   if (!lpofn || lpofn->lStructSize != sizeof(OPENFILENAMEW)) {
     extended_error() = CDERR_STRUCTSIZE;
@@ -451,4 +448,4 @@ try {
   return platform::api_failure<BOOL>(FALSE);
 }
 
-DWORD CommDlgExtendedError() { return shell::extended_error(); }
+DWORD CommDlgExtendedError() { return common_dialogs::extended_error(); }

@@ -1,8 +1,8 @@
 // GetSaveFileNameW: what a typed or tapped name becomes, the caller's
 // buffer, the record's size, and the paths the dialog works out.
 #include "platform/device/device.h"
-#include "platform/shell/save_dialog.h"
-#include "platform/shell/save_paths.h"
+#include "platform/common_dialogs/save_dialog.h"
+#include "platform/common_dialogs/save_paths.h"
 #include "platform/user/input.h"
 #include "tests/support/program_env.h"
 #include "tests/support/scripted_input.h"
@@ -30,29 +30,29 @@ TEST(SavePaths, TypedNamesInTheShownFolder)
     { u"\\My Documents", u"..", u"\\" },
   };
   for (const Case& c : cases)
-    EXPECT_EQ(shell::resolve_path(c.folder, c.typed), c.path);
+    EXPECT_EQ(common_dialogs::resolve_path(c.folder, c.typed), c.path);
 
-  EXPECT_EQ(shell::with_default_extension(u"\\a\\shot", u"bmp"), u"\\a\\shot.bmp");
-  EXPECT_EQ(shell::with_default_extension(u"\\a\\shot.png", u"bmp"), u"\\a\\shot.png");
-  EXPECT_EQ(shell::with_default_extension(u"\\a.b\\shot", u"bmp"), u"\\a.b\\shot.bmp");
-  EXPECT_EQ(shell::with_default_extension(u"\\a\\shot", u""), u"\\a\\shot");
-  EXPECT_EQ(shell::parent_folder(u"\\My Documents\\a.bmp"), u"\\My Documents");
-  EXPECT_EQ(shell::parent_folder(u"\\a.bmp"), u"\\");
-  EXPECT_EQ(shell::file_name_offset(u"\\My Documents\\a.bmp"), 14u);
-  EXPECT_EQ(shell::extension_offset(u"\\My Documents\\a.bmp"), 16u);
+  EXPECT_EQ(common_dialogs::with_default_extension(u"\\a\\shot", u"bmp"), u"\\a\\shot.bmp");
+  EXPECT_EQ(common_dialogs::with_default_extension(u"\\a\\shot.png", u"bmp"), u"\\a\\shot.png");
+  EXPECT_EQ(common_dialogs::with_default_extension(u"\\a.b\\shot", u"bmp"), u"\\a.b\\shot.bmp");
+  EXPECT_EQ(common_dialogs::with_default_extension(u"\\a\\shot", u""), u"\\a\\shot");
+  EXPECT_EQ(common_dialogs::parent_folder(u"\\My Documents\\a.bmp"), u"\\My Documents");
+  EXPECT_EQ(common_dialogs::parent_folder(u"\\a.bmp"), u"\\");
+  EXPECT_EQ(common_dialogs::file_name_offset(u"\\My Documents\\a.bmp"), 14u);
+  EXPECT_EQ(common_dialogs::extension_offset(u"\\My Documents\\a.bmp"), 16u);
 }
 
 TEST(SavePaths, FiltersAndPatterns)
 {
-  std::vector<shell::FileFilter> filters = shell::parse_filters(u"Bitmap Files (*.bmp)\0*.bmp\0All\0*.bmp;*.TXT\0");
+  std::vector<common_dialogs::FileFilter> filters = common_dialogs::parse_filters(u"Bitmap Files (*.bmp)\0*.bmp\0All\0*.bmp;*.TXT\0");
   ASSERT_EQ(filters.size(), 2u);
   EXPECT_EQ(filters[0].display, u"Bitmap Files (*.bmp)");
   EXPECT_EQ(filters[0].patterns, u"*.bmp");
-  EXPECT_TRUE(shell::matches_patterns(u"Shot.BMP", u"*.bmp"));
-  EXPECT_FALSE(shell::matches_patterns(u"shot.bmp.txt", u"*.bmp"));
-  EXPECT_TRUE(shell::matches_patterns(u"notes.txt", filters[1].patterns));
-  EXPECT_TRUE(shell::matches_patterns(u"a1.bmp", u"a?.bmp"));
-  EXPECT_TRUE(shell::parse_filters(nullptr).empty());
+  EXPECT_TRUE(common_dialogs::matches_patterns(u"Shot.BMP", u"*.bmp"));
+  EXPECT_FALSE(common_dialogs::matches_patterns(u"shot.bmp.txt", u"*.bmp"));
+  EXPECT_TRUE(common_dialogs::matches_patterns(u"notes.txt", filters[1].patterns));
+  EXPECT_TRUE(common_dialogs::matches_patterns(u"a1.bmp", u"a?.bmp"));
+  EXPECT_TRUE(common_dialogs::parse_filters(nullptr).empty());
 }
 
 class SaveDialogTest : public ::testing::Test {
@@ -80,7 +80,7 @@ protected:
   {
     actions.add([expected] {
       WCHAR message[128] {};
-      GetDlgItemTextW(GetActiveWindow(), shell::SAVE_MESSAGE, message, 128);
+      GetDlgItemTextW(GetActiveWindow(), common_dialogs::SAVE_MESSAGE, message, 128);
       EXPECT_EQ(std::u16string(message), expected);
     });
   }
@@ -89,7 +89,7 @@ protected:
   void tap_row(int row)
   {
     actions.add([row] {
-      HWND list = GetDlgItem(GetActiveWindow(), shell::SAVE_FILES);
+      HWND list = GetDlgItem(GetActiveWindow(), common_dialogs::SAVE_FILES);
       RECT rect {};
       GetWindowRect(list, &rect);
       HDC dc = GetDC(list);
@@ -160,13 +160,13 @@ TEST_F(SaveDialogTest, TappingTheFilterChoosesTheNext)
   std::ofstream(folder / "My Documents" / "notes.txt") << "x";
   actions.add([] {
     RECT rect {};
-    GetWindowRect(GetDlgItem(GetActiveWindow(), shell::SAVE_TYPE), &rect);
+    GetWindowRect(GetDlgItem(GetActiveWindow(), common_dialogs::SAVE_TYPE), &rect);
     user::inject_stylus(user::StylusAction::Down, rect.left + 5, rect.top + 5);
     user::inject_stylus(user::StylusAction::Up, rect.left + 5, rect.top + 5);
   });
   actions.add([] {
     WCHAR text[64] {};
-    GetDlgItemTextW(GetActiveWindow(), shell::SAVE_TYPE, text, 64);
+    GetDlgItemTextW(GetActiveWindow(), common_dialogs::SAVE_TYPE, text, 64);
     EXPECT_EQ(std::u16string(text), u"Text (*.txt)");
   });
   tap_row(1); // "..", "notes.txt"
@@ -183,7 +183,7 @@ TEST_F(SaveDialogTest, MissingFolderRefusedAndFolderNameOpened)
   actions.type(u"\\Nowhere\\x");
   actions.key(VK_RETURN);
   expect_message(u"The folder \\Nowhere does not exist.");
-  actions.add([] { SetDlgItemTextW(GetActiveWindow(), shell::SAVE_NAME, u"\\Windows"); });
+  actions.add([] { SetDlgItemTextW(GetActiveWindow(), common_dialogs::SAVE_NAME, u"\\Windows"); });
   actions.key(VK_RETURN);
   actions.type(u"pic");
   actions.key(VK_RETURN);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace shell {
+namespace common_dialogs {
 
 // Identifiers of the dialog's controls.
 enum SaveDialogItem : int {

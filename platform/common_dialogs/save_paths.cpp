@@ -1,6 +1,6 @@
-#include "platform/shell/save_paths.h"
+#include "platform/common_dialogs/save_paths.h"
 
-namespace shell {
+namespace common_dialogs {
 namespace {
 
 char16_t lower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; }
