@@ -321,6 +321,11 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
   case WM_LBUTTONUP:
     on_stylus(window, *edit, *user::stylus_of(message), user::point_of(lParam));
     return 0;
+  case WM_CAPTURECHANGED:
+    // Another window took the capture: the stylus no longer selects.
+    if (reinterpret_cast<HWND>(lParam) != window)
+      edit->selecting = false;
+    return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:
     on_focus(window, *edit, message == WM_SETFOCUS);

@@ -113,7 +113,7 @@ TEST_F(ControlsTest, EditLimitBindsOnlyTyping)
     const char16_t* set; // WM_SETTEXT, the caret then put at its end
     const char16_t* typed;
     const char16_t* text;
-    std::vector<WORD> told; // after WM_SETTEXT
+    std::vector<WORD> told; // while typing
   };
   const Case cases[] = {
     { "set longer than the limit", ES_AUTOHSCROLL, 100, u"abcdef", u"", u"abcdef", {} },
@@ -165,6 +165,12 @@ TEST_F(ControlsTest, EditSelectionByTheStylus)
   SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(199, 10));
   SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(199, 10));
   EXPECT_EQ(selection(edit), DWORD(MAKELONG(3, 3)));
+  // The capture taken by another window ends the selecting.
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+  SetCapture(parent);
+  SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(199, 10));
+  EXPECT_EQ(selection(edit), DWORD(MAKELONG(0, 0)));
+  ReleaseCapture();
   EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
 }
 
