@@ -44,18 +44,10 @@ void update_default_look(HWND dialog, const Dialog& state, HWND focus)
   }
 }
 
-HWND focused_child(HWND dialog)
-{
-  HWND focus = GetFocus();
-  while (focus && focus != dialog && GetParent(focus) != dialog)
-    focus = GetParent(focus);
-  return focus && focus != dialog ? focus : nullptr;
-}
-
 void set_default_id(HWND dialog, Dialog& state, WORD id)
 {
   state.default_id = id;
-  update_default_look(dialog, state, focused_child(dialog));
+  update_default_look(dialog, state, focused_control(dialog));
 }
 
 // The focus goes back where it was when the dialog lost the activation, or
@@ -75,7 +67,7 @@ void restore_focus(HWND dialog, Dialog& state)
 void next_control(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
   HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                               : GetNextDlgTabItem(dialog, focused_child(dialog), wParam != 0);
+                               : GetNextDlgTabItem(dialog, focused_control(dialog), wParam != 0);
   if (target && tree().is_within(target, dialog))
     place_dialog_focus(dialog, target);
 }
@@ -358,6 +350,14 @@ INT_PTR run_modal(HWND dialog)
   return result;
 }
 
+HWND focused_control(HWND dialog)
+{
+  HWND focus = GetFocus();
+  while (focus && GetParent(focus) != dialog && tree().is_within(focus, dialog))
+    focus = GetParent(focus);
+  return focus && focus != dialog && tree().is_within(focus, dialog) ? focus : nullptr;
+}
+
 HWND first_focus_control(HWND dialog)
 {
   if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
@@ -379,7 +379,7 @@ void place_dialog_focus(HWND dialog, HWND target)
   if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
     SendMessageW(target, EM_SETSEL, 0, -1);
   if ((state = find_dialog(dialog)))
-    update_default_look(dialog, *state, focused_child(dialog));
+    update_default_look(dialog, *state, focused_control(dialog));
 }
 
 bool end_dialog(HWND dialog, INT_PTR result)

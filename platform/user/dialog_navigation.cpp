@@ -33,15 +33,6 @@ bool starts_group(HWND control)
 
 bool is_push_button(LRESULT code) { return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON); }
 
-// The focus window's control: the dialog's child that holds it.
-HWND focused_control(HWND dialog)
-{
-  HWND focus = GetFocus();
-  while (focus && GetParent(focus) != dialog && tree().is_within(focus, dialog))
-    focus = GetParent(focus);
-  return focus && focus != dialog && tree().is_within(focus, dialog) ? focus : nullptr;
-}
-
 void move_focus(HWND dialog, bool backwards)
 {
   HWND target = GetNextDlgTabItem(dialog, focused_control(dialog), backwards);
