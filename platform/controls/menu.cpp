@@ -1,6 +1,7 @@
 // LoadMenuW, DestroyMenu and the questions about a menu's items.
 #include "platform/controls/menu.h"
 
+#include "platform/core/api_boundary.h"
 #include "platform/core/handle_table.h"
 #include "platform/resources/resource_lookup.h"
 
@@ -147,7 +148,7 @@ std::optional<HMENU> menu_from_template(const uint8_t* data, size_t size)
 using controls::find_menu;
 
 HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName)
-{
+try {
   auto found = resources::find_resource(hInstance, RT_MENU, lpMenuName);
   if (!found)
     return nullptr;
@@ -157,6 +158,8 @@ HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName)
     return nullptr;
   }
   return *menu;
+} catch (...) {
+  return platform::api_failure<HMENU>(nullptr);
 }
 
 BOOL DestroyMenu(HMENU hMenu)

@@ -5,6 +5,7 @@
 #include "platform/controls/look.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_popup.h"
+#include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/user/message_decode.h"
 
@@ -263,10 +264,37 @@ RECT open_popup_item_rect(int index)
 
 int open_popup_hot_item() { return current() ? current()->hot : -1; }
 
+namespace {
+
+// The open menu for as long as this lives: whatever way the call ends, the
+// popup goes with its capture and the menu is no longer the current one.
+class OpenMenu {
+public:
+  explicit OpenMenu(Tracking& tracking)
+      : m_tracking(tracking)
+  {
+    current() = &tracking;
+  }
+  ~OpenMenu()
+  {
+    if (GetCapture() == m_tracking.popup)
+      ReleaseCapture();
+    current() = nullptr;
+    DestroyWindow(m_tracking.popup);
+  }
+  OpenMenu(const OpenMenu&) = delete;
+  OpenMenu& operator=(const OpenMenu&) = delete;
+
+private:
+  Tracking& m_tracking;
+};
+
+}
+
 }
 
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS)
-{
+try {
   using namespace controls;
   Menu* menu = find_menu(hMenu);
   if (!menu || menu->items.empty() || current() || (hwnd && !IsWindow(hwnd))) {
@@ -285,18 +313,18 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
       width, height, hwnd, nullptr, nullptr, nullptr);
   if (!tracking.popup)
     return FALSE;
-  current() = &tracking;
-  ShowWindow(tracking.popup, SW_SHOWNA);
-  UpdateWindow(tracking.popup);
-  SetCapture(tracking.popup);
-  run_loop(tracking, hwnd);
-  if (GetCapture() == tracking.popup)
-    ReleaseCapture();
-  current() = nullptr;
-  DestroyWindow(tracking.popup);
+  {
+    OpenMenu open(tracking);
+    ShowWindow(tracking.popup, SW_SHOWNA);
+    UpdateWindow(tracking.popup);
+    SetCapture(tracking.popup);
+    run_loop(tracking, hwnd);
+  }
   if (uFlags & TPM_RETURNCMD)
     return BOOL(tracking.chosen);
   if (tracking.chosen && hwnd)
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(tracking.chosen, 0), 0);
   return tracking.chosen != 0;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -9,6 +9,7 @@
 #include "platform/controls/toolbar.h"
 #include "platform/controls/toolbar_images.h"
 #include "platform/controls/tooltip.h"
+#include "platform/core/api_boundary.h"
 #include "platform/user/message_decode.h"
 
 #include <optional>
@@ -314,7 +315,9 @@ LRESULT toolbar_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, 
     bar.image_size = { LONG(LOWORD(lParam)), LONG(HIWORD(lParam)) };
     return TRUE;
   case TB_ADDBITMAP:
-    return add_bitmap(window, bar, wParam, reinterpret_cast<const TBADDBITMAP*>(lParam));
+    // The message's own failure (-1), not the 0 that SendMessageW would
+    // answer for a failed allocation: 0 is the first image's index.
+    return platform::api_call<LRESULT>(-1, [&] { return add_bitmap(window, bar, wParam, reinterpret_cast<const TBADDBITMAP*>(lParam)); });
   case TB_BUTTONCOUNT:
     return LRESULT(bar.buttons.size());
   case TB_GETBUTTON:
@@ -395,7 +398,7 @@ HWND toolbar_tooltip(HWND toolbar)
 }
 
 int CommandBar_AddBitmap(HWND hwndCB, HINSTANCE hInst, int idBitmap, int iNumImages, int iImageWidth, int iImageHeight)
-{
+try {
   if (!IsWindow(hwndCB) || iNumImages <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -403,4 +406,6 @@ int CommandBar_AddBitmap(HWND hwndCB, HINSTANCE hInst, int idBitmap, int iNumIma
   SendMessageW(hwndCB, TB_SETBITMAPSIZE, 0, MAKELONG(iImageWidth, iImageHeight));
   TBADDBITMAP added { hInst, UINT_PTR(idBitmap) };
   return int(SendMessageW(hwndCB, TB_ADDBITMAP, WPARAM(iNumImages), LPARAM(&added)));
+} catch (...) {
+  return platform::api_failure<int>(-1);
 }

@@ -34,6 +34,8 @@ public:
     reset();
     return &m_handle;
   }
+  // Hands the handle on: nothing is released.
+  Handle release() { return std::exchange(m_handle, Handle {}); }
   void reset(Handle handle = {})
   {
     if (m_handle != Handle {})

@@ -2,6 +2,8 @@
 // screen owned by the program's window, built from a menu-bar description
 // (RCDATA) and the menu it names.
 #include "platform/controls/toolbar.h"
+#include "platform/core/api_boundary.h"
+#include "platform/core/unique_handle.h"
 #include "platform/device/device.h"
 #include "platform/resources/resource_lookup.h"
 #include "platform/win32.h"
@@ -88,36 +90,37 @@ void add_buttons(HWND bar, std::vector<BarButton>& buttons)
 }
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi)
-{
+try {
   if (!pmbi || pmbi->cbSize != sizeof(SHMENUBARINFO) || !IsWindow(pmbi->hwndParent)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   pmbi->hwndMB = nullptr;
   std::optional<shell::BarDescription> description;
-  HMENU menu = nullptr;
+  platform::UniqueHandle<HMENU, DestroyMenu> menu;
   if (!(pmbi->dwFlags & SHCMBF_EMPTYBAR)) {
     description = shell::read_description(pmbi->hInstRes, pmbi->nToolBarId);
     if (!description) {
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
       return FALSE;
     }
-    menu = LoadMenuW(pmbi->hInstRes, MAKEINTRESOURCEW(description->menu));
+    menu = platform::UniqueHandle<HMENU, DestroyMenu>(LoadMenuW(pmbi->hInstRes, MAKEINTRESOURCEW(description->menu)));
     if (!menu)
       return FALSE;
   }
-  HWND bar = shell::create_bar(pmbi->hwndParent, pmbi->hInstRes, pmbi->dwFlags & SHCMBF_HIDDEN);
-  if (!bar) {
-    if (menu)
-      DestroyMenu(menu);
+  // A bar that fails on its way up is taken away again, with its menu.
+  platform::UniqueHandle<HWND, DestroyWindow> bar(
+      shell::create_bar(pmbi->hwndParent, pmbi->hInstRes, pmbi->dwFlags & SHCMBF_HIDDEN));
+  if (!bar)
     return FALSE;
-  }
-  controls::set_toolbar_menu(bar, menu);
+  controls::set_toolbar_menu(bar.get(), menu.release()); // the bar destroys it
   if (description)
-    shell::add_buttons(bar, description->buttons);
+    shell::add_buttons(bar.get(), description->buttons);
   if (pmbi->nBmpId && pmbi->cBmpImages > 0)
-    CommandBar_AddBitmap(bar, pmbi->hInstRes, pmbi->nBmpId, pmbi->cBmpImages, 16, 16);
-  UpdateWindow(bar);
-  pmbi->hwndMB = bar;
+    CommandBar_AddBitmap(bar.get(), pmbi->hInstRes, pmbi->nBmpId, pmbi->cBmpImages, 16, 16);
+  UpdateWindow(bar.get());
+  pmbi->hwndMB = bar.release();
   return TRUE;
+} catch (...) {
+  return platform::api_failure<BOOL>(FALSE);
 }

@@ -1,4 +1,5 @@
 // The hardware button that the program assigned itself to starts it.
+#include "tests/support/log_lines.h"
 #include "tests/support/program_env.h"
 #include "tests/support/session.h"
 
@@ -32,12 +33,7 @@ TEST(ButtonSession, TheAssignedButtonStartsTheProgramAndTheOthersTheirOwnCommand
     "start \\Program Files\\Vitrelo\\Vitrelo.exe",
     "exit \\Program Files\\Vitrelo\\Vitrelo.exe, exit code 0",
   };
-  size_t at = 0;
-  for (const char* line : expected) {
-    size_t found = result.log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\nlog:\n" << result.log;
-    at = found;
-  }
+  testenv::expectLinesInOrder(result.log, { std::begin(expected), std::end(expected) });
 }
 
 }

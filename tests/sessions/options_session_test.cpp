@@ -3,6 +3,7 @@
 // settings the taps store and a new run's lens drawn with them, and the
 // hardware button chosen on the Control page starting the program.
 #include "tests/support/lens_reference.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/session.h"
 
 #include <gtest/gtest.h>
@@ -165,12 +166,7 @@ TEST(OptionsSessionTaps, TheChosenHardwareButtonStartsTheProgram)
     "button 3 pressed: runs \"\"\\Program Files\\Vitrelo\\Vitrelo.exe\"\"",
     "start \\Program Files\\Vitrelo\\Vitrelo.exe",
   };
-  size_t from = 0;
-  for (const char* line : expected) {
-    size_t found = next.log.find(line, from);
-    ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\nlog:\n" << next.log;
-    from = found;
-  }
+  testenv::expectLinesInOrder(next.log, { std::begin(expected), std::end(expected) });
 }
 
 }

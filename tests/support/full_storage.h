@@ -16,7 +16,7 @@ protected:
   void TearDown() override;
 
   // The mounted folder: new empty files and folders can be made in it, no byte can be written.
-  const std::filesystem::path& full_folder() const { return m_mount; }
+  const std::filesystem::path& fullFolder() const { return m_mount; }
 
 private:
   std::filesystem::path m_mount;

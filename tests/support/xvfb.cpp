@@ -155,7 +155,7 @@ bool Xvfb::installed()
   return false;
 }
 
-std::string unused_display()
+std::string unusedDisplay()
 {
   for (int number = 9500; number < 9999; ++number)
     if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) && !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))

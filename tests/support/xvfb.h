@@ -53,6 +53,6 @@ private:
 };
 
 // A display number nothing listens on.
-std::string unused_display();
+std::string unusedDisplay();
 
 }

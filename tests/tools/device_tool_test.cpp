@@ -2,6 +2,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/full_storage.h"
 #include "tests/support/lens_reference.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/session.h"
 
 #include "platform/gdi/pixel_format.h"
@@ -156,9 +157,9 @@ TEST_F(DeviceToolOnFullStorage, SaysWhatCannotBeWrittenAndFailsTheRun)
 {
   Session session("full-storage");
   auto result = session.run("launch\nwait 100\ndeactivate\n",
-      { "--device", (full_folder() / "device").string(), "--log", (full_folder() / "device.log").string() });
+      { "--device", (fullFolder() / "device").string(), "--log", (fullFolder() / "device.log").string() });
   EXPECT_EQ(result.exitCode, 2);
-  std::string log_error = "vitrelo-device: cannot write the log " + (full_folder() / "device.log").string()
+  std::string log_error = "vitrelo-device: cannot write the log " + (fullFolder() / "device.log").string()
       + ": No space left on device\n";
   EXPECT_NE(result.errors.find(log_error), std::string::npos) << result.errors;
   EXPECT_EQ(result.errors.find(log_error), result.errors.rfind(log_error)) << result.errors;
@@ -262,24 +263,13 @@ void assign_button(const Session& session, int button, const std::u16string& com
   RegCloseKey(key);
 }
 
-// Each expected line must follow the one before it in the log.
-void expect_in_order(const std::string& log, const std::vector<std::string>& lines)
-{
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\nlog:\n" << log;
-    at = found + line.size();
-  }
-}
-
 TEST(DeviceTool, AButtonStartsTheProgramOnceAndThenASecondInstance)
 {
   Session session("buttons");
   assign_button(session, 2, u"\"\\program files\\VITRELO\\Vitrelo.exe\" -x");
   auto result = session.run("button 3\nbutton 2\nbutton 2\ndeactivate\nbutton 2\n");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  expect_in_order(result.log,
+  testenv::expectLinesInOrder(result.log,
       { "button 3 pressed: runs \"\\Windows\\inbox.exe\", a program this device does not know",
           "button 2 pressed: runs \"\"\\program files\\VITRELO\\Vitrelo.exe\" -x\"",
           "start \\Program Files\\Vitrelo\\Vitrelo.exe, command line \"-x\"",

@@ -124,9 +124,9 @@ TEST_F(ImageFileOnFullStorage, AFailedWriteLeavesNoFile)
   TestScreen screen(device::ScreenFormat::Rgb565, 3, 2);
   for (const char* name : { "shot.bmp", "shot.png" }) {
     SCOPED_TRACE(name);
-    std::string error = device::write_image_file(screen.framebuffer, full_folder() / name);
+    std::string error = device::write_image_file(screen.framebuffer, fullFolder() / name);
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(full_folder() / name));
+    EXPECT_FALSE(std::filesystem::exists(fullFolder() / name));
   }
 }
 

@@ -166,7 +166,7 @@ using RegistryOnFullStorage = testenv::FullStorage;
 TEST_F(RegistryOnFullStorage, EverySaveFailsAndIsReportedOnce)
 {
   device::DeviceConfig config;
-  config.folder = full_folder() / "device";
+  config.folder = fullFolder() / "device";
   device::configure(config);
 
   Captured first = save_a_value();
@@ -176,8 +176,8 @@ TEST_F(RegistryOnFullStorage, EverySaveFailsAndIsReportedOnce)
   EXPECT_NE(first.errors.find("system.reg cannot be saved (No space left on device)"), std::string::npos)
       << first.errors;
   EXPECT_EQ(second.errors, "");
-  EXPECT_FALSE(std::filesystem::exists(full_folder() / "device" / "system.reg"));
-  EXPECT_FALSE(std::filesystem::exists(full_folder() / "device" / "system.reg.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(fullFolder() / "device" / "system.reg"));
+  EXPECT_FALSE(std::filesystem::exists(fullFolder() / "device" / "system.reg.tmp"));
 }
 
 }

@@ -1,15 +1,20 @@
 // The shell's menu bar made from a module's description and menu, and the
 // readers of menus and bitmaps under it.
+#include "tests/support/allocation_counter.h"
 #include "tests/support/program_env.h"
 
 #include "platform/controls/menu.h"
 #include "platform/controls/toolbar_images.h"
 #include "platform/resources/resource_lookup.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_tree.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,4 +213,70 @@ TEST(MenuBarImages, TheStripDecodesAndACutOneIsRefused)
     EXPECT_FALSE(controls::decode_packed_bitmap(bytes.data(), cut).has_value()) << cut;
 }
 
+}
+
+size_t toolbar_count()
+{
+  size_t count = 0;
+  user::tree().for_each([&](HWND, const user::Window& window) {
+    count += window.window_class && window.window_class->name == TOOLBARCLASSNAMEW;
+  });
+  return count;
+}
+
+// An allocation that fails anywhere inside these calls makes the call fail as
+// documented, with ERROR_NOT_ENOUGH_MEMORY, and leaves no bar behind; the next
+// call works.
+TEST(MenuBarAllocations, EachCallFailsCleanlyWhereverAnAllocationFails)
+{
+  testenv::freshDevice();
+  HWND owner = create_owner();
+  SHMENUBARINFO made = bar_request(owner);
+  ASSERT_TRUE(SHCreateMenuBar(&made));
+
+  HMENU loaded = NULL;
+  SHMENUBARINFO info = bar_request(owner);
+  const struct {
+    const char* call;
+    std::function<bool()> run; // true when it succeeded
+    std::function<void()> undo; // outside the failing scope
+  } calls[] = {
+    { "LoadMenuW", [&] { return (loaded = LoadMenuW(testenv::programInstance(), MAKEINTRESOURCEW(102))) != NULL; },
+        [&] { DestroyMenu(std::exchange(loaded, HMENU(NULL))); } },
+    { "SHCreateMenuBar",
+        [&] {
+          info = bar_request(owner);
+          return SHCreateMenuBar(&info) != FALSE;
+        },
+        [&] { DestroyWindow(std::exchange(info.hwndMB, HWND(NULL))); } },
+    { "CommandBar_AddBitmap",
+        [&] { return CommandBar_AddBitmap(made.hwndMB, testenv::programInstance(), 104, 3, 16, 16) >= 0; }, [] {} },
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.call);
+    bool completed = false;
+    int refused = 0;
+    for (uint64_t failing = 0; !completed; ++failing) {
+      ASSERT_LT(failing, 10000u) << "the call never got past the failing allocation";
+      SetLastError(ERROR_SUCCESS);
+      bool succeeded = false, failed = false;
+      {
+        testenv::FailingAllocation failure(failing);
+        succeeded = call.run();
+        failed = failure.failed();
+      }
+      DWORD error = GetLastError();
+      call.undo();
+      completed = !failed;
+      if (!succeeded) {
+        EXPECT_TRUE(failed) << "failed without a failing allocation";
+        EXPECT_EQ(error, DWORD(ERROR_NOT_ENOUGH_MEMORY)) << "allocation " << failing;
+        ++refused;
+      }
+      EXPECT_EQ(toolbar_count(), 1u) << "allocation " << failing << " left a bar behind";
+    }
+    EXPECT_GT(refused, 0) << "no allocation failure made it fail";
+    EXPECT_TRUE(call.run()) << "the call works again";
+    call.undo();
+  }
 }

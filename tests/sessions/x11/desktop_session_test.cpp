@@ -261,7 +261,7 @@ TEST(DesktopFaults, NoDisplayThereEndsAtOnce)
   Session session("x11-no-display");
   for (const std::vector<std::string>& argv : { std::vector<std::string> { VITRELO_EXE }, std::vector<std::string> { VITRELO_DEVICE_EXE, "--display" } }) {
     auto start = std::chrono::steady_clock::now();
-    testenv::ChildProcess run(argv, testenv::unused_display(), { "VITRELO_DEVICE=" + session.deviceFolder().string() }, session.file("errors.txt").string());
+    testenv::ChildProcess run(argv, testenv::unusedDisplay(), { "VITRELO_DEVICE=" + session.deviceFolder().string() }, session.file("errors.txt").string());
     EXPECT_EQ(run.wait(5000), 4) << argv[0];
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_NE(testenv::readText(session.file("errors.txt")).find("cannot open the X display"), std::string::npos) << testenv::readText(session.file("errors.txt"));

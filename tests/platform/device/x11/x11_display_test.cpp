@@ -81,7 +81,7 @@ TEST(X11DisplayOpen, FaultsEndAtOnceWithTheirExitCodes)
     const char* says;
   } cases[] = {
     { "", true, EXIT_NO_DISPLAY, "$DISPLAY is not set" },
-    { testenv::unused_display(), false, EXIT_NO_DISPLAY, "no X server answers" },
+    { testenv::unusedDisplay(), false, EXIT_NO_DISPLAY, "no X server answers" },
     { "no display here", false, EXIT_NO_DISPLAY, "cannot open" },
     { "nosuchhost.invalid:0", false, EXIT_NO_DISPLAY, "cannot resolve" },
     { eight_bit.display(), false, EXIT_UNSUPPORTED_DISPLAY, "depth is 8" },
