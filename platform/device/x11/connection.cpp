@@ -154,20 +154,16 @@ size_t Connection::max_request_bytes() const { return size_t(xcb_get_maximum_req
 
 xcb_atom_t Connection::atom(const char* name)
 {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-  xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return result;
+  XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 bool Connection::window_manager_running()
 {
   xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection,
-      xcb_get_property(m_connection, 0, root(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-  bool running = reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4;
-  std::free(reply);
-  return running;
+  XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+      xcb_get_property(m_connection, 0, root(), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) == 4;
 }
 
 }

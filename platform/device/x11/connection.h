@@ -7,10 +7,19 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace device::x11 {
+
+// What libxcb hands back to be freed (a reply, an error, an event), owned
+// and given back with free() when it goes.
+struct XcbFree {
+  void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename Reply>
+using XcbReply = std::unique_ptr<Reply, XcbFree>;
 
 // Exit codes of a device that cannot use its display.
 enum ExitCode : int {

@@ -22,10 +22,8 @@ bool server_has_shm(xcb_connection_t* connection)
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (!extension || !extension->present)
     return false;
-  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
-  bool present = version != nullptr;
-  std::free(version);
-  return present;
+  XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+  return version != nullptr;
 }
 
 }
@@ -66,9 +64,8 @@ ImageBuffer::~ImageBuffer()
 bool ImageBuffer::attach_file_segment(size_t bytes)
 {
   xcb_connection_t* c = m_connection.get();
-  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+  XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
   bool passes_files = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
-  std::free(version);
   if (!passes_files)
     return false;
   int fd = memfd_create("vitrelo-screen", MFD_CLOEXEC);
@@ -84,9 +81,8 @@ bool ImageBuffer::attach_file_segment(size_t bytes)
   platform::populate_pages(address, bytes);
   xcb_shm_seg_t segment = xcb_generate_id(c);
   // The request takes the descriptor over (it is closed once sent).
-  xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0));
+  XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0)));
   if (error) {
-    std::free(error);
     munmap(address, bytes);
     return false;
   }
@@ -109,12 +105,11 @@ bool ImageBuffer::attach_segment(size_t bytes)
     return false;
   }
   xcb_shm_seg_t segment = xcb_generate_id(m_connection.get());
-  xcb_generic_error_t* error = xcb_request_check(m_connection.get(), xcb_shm_attach_checked(m_connection.get(), segment, uint32_t(id), 0));
+  XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection.get(), xcb_shm_attach_checked(m_connection.get(), segment, uint32_t(id), 0)));
   // Marked for removal at once: the segment goes when both sides detach,
   // even when this process is killed.
   shmctl(id, IPC_RMID, nullptr);
   if (error) {
-    std::free(error);
     shmdt(address);
     return false;
   }
@@ -168,21 +163,18 @@ bool ImageBuffer::get(xcb_drawable_t drawable)
 {
   xcb_connection_t* connection = m_connection.get();
   if (m_segment) {
-    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection,
-        xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0), nullptr);
-    bool read = reply != nullptr;
-    std::free(reply);
-    return read;
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
+        xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0), nullptr));
+    return reply != nullptr;
   }
   for (int top = 0; top < m_view.height; top += GET_IMAGE_BAND_ROWS) {
     int rows = std::min(GET_IMAGE_BAND_ROWS, m_view.height - top);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, int16_t(top), uint16_t(m_view.width), uint16_t(rows), ~0u), nullptr);
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, int16_t(top), uint16_t(m_view.width), uint16_t(rows), ~0u), nullptr));
     if (!reply)
       return false;
-    size_t length = size_t(xcb_get_image_data_length(reply));
-    std::memcpy(m_view.pixels + size_t(top) * size_t(m_view.stride), xcb_get_image_data(reply), std::min(length, size_t(m_view.stride) * size_t(rows)));
-    std::free(reply);
+    size_t length = size_t(xcb_get_image_data_length(reply.get()));
+    std::memcpy(m_view.pixels + size_t(top) * size_t(m_view.stride), xcb_get_image_data(reply.get()), std::min(length, size_t(m_view.stride) * size_t(rows)));
   }
   return true;
 }

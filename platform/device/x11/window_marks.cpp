@@ -25,12 +25,11 @@ Atoms atoms(Connection& connection)
 
 std::optional<std::string> read_property(Connection& connection, xcb_window_t window, xcb_atom_t property)
 {
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection.get(),
-      xcb_get_property(connection.get(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+  XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(),
+      xcb_get_property(connection.get(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
   std::optional<std::string> value;
   if (reply && reply->type != XCB_ATOM_NONE)
-    value.emplace(static_cast<const char*>(xcb_get_property_value(reply)), size_t(xcb_get_property_value_length(reply)));
-  std::free(reply);
+    value.emplace(static_cast<const char*>(xcb_get_property_value(reply.get())), size_t(xcb_get_property_value_length(reply.get())));
   return value;
 }
 
@@ -47,13 +46,12 @@ bool same_without_case(const std::u16string& a, const std::u16string& b)
 
 std::vector<xcb_window_t> children(Connection& connection, xcb_window_t window)
 {
-  xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window), nullptr);
+  XcbReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window), nullptr));
   std::vector<xcb_window_t> result;
   if (reply) {
-    xcb_window_t* list = xcb_query_tree_children(reply);
-    result.assign(list, list + xcb_query_tree_children_length(reply));
+    xcb_window_t* list = xcb_query_tree_children(reply.get());
+    result.assign(list, list + xcb_query_tree_children_length(reply.get()));
   }
-  std::free(reply);
   return result;
 }
 
@@ -123,8 +121,7 @@ void bring_forward(Connection& connection, xcb_window_t window)
     xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
   }
-  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  std::free(reply);
+  XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
 }
 
 }

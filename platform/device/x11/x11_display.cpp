@@ -181,7 +181,7 @@ void X11Display::present(std::span<const ScreenRect> written)
   // draws into that memory again as soon as this returns: a round trip makes
   // sure each frame is taken whole.
   if (m_image->transport() == Transport::SharedMemory)
-    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
   else
     xcb_flush(m_connection->get());
 }
@@ -227,7 +227,7 @@ WaitResult X11Display::wait_for_input(std::optional<Milliseconds> deadline_ms, I
     // it, so that the program draws the burst's last position, not one on
     // the way there.
     if (m_batch.coalesced() != coalesced) {
-      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
       read_events();
     }
     if (m_connection->failed() && !m_lost) {
@@ -268,10 +268,8 @@ std::string X11Display::exhausted_message() const
 
 void X11Display::read_events()
 {
-  while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->get())) {
-    translate(event);
-    std::free(event);
-  }
+  while (XcbReply<xcb_generic_event_t> event { xcb_poll_for_event(m_connection->get()) })
+    translate(event.get());
 }
 
 void X11Display::translate(xcb_generic_event_t* event)
@@ -408,9 +406,8 @@ bool X11Display::ours(xcb_window_t window) const
 void X11Display::focus_moved_away()
 {
   xcb_connection_t* c = m_connection->get();
-  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-  std::free(reply);
   if (!ours(focus))
     m_batch.add({ InputKind::FocusLost, 0, 0, 0 });
 }
