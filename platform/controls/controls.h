@@ -17,6 +17,15 @@ void register_classes();
 // registered already.
 void register_class(const WCHAR* name, WNDPROC procedure, user::RecordMaker make_record = nullptr);
 
+// The window procedure of a control whose handler takes the window's
+// record; a window without one gets DefWindowProcW.
+template <typename Record, LRESULT (*Handle)(HWND, Record&, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK record_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Record* record = user::record_of<Record>(window);
+  return record ? Handle(window, *record, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
 // A control's window procedure and the record each of its windows gets.
 struct ControlClass {
   WNDPROC procedure { nullptr };

@@ -218,16 +218,8 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
   }
 }
 
-LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  TabControl* control = user::record_of<TabControl>(window);
-  if (!control)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return handle(window, *control, message, wParam, lParam);
 }
 
-}
-
-ControlClass tab_control_class() { return { tab_procedure, user::make_record<TabControl> }; }
+ControlClass tab_control_class() { return { record_procedure<TabControl, handle>, user::make_record<TabControl> }; }
 
 }

@@ -390,16 +390,8 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
-LRESULT CALLBACK trackbar_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  Trackbar* bar = user::record_of<Trackbar>(window);
-  if (!bar)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return handle(window, *bar, message, wParam, lParam);
 }
 
-}
-
-ControlClass trackbar_class() { return { trackbar_procedure, user::make_record<Trackbar> }; }
+ControlClass trackbar_class() { return { record_procedure<Trackbar, handle>, user::make_record<Trackbar> }; }
 
 }

@@ -7,6 +7,7 @@
 // not allocate.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,6 +69,10 @@ public:
       if (m_slots.size() >= 0xfffffe)
         return 0;
       index = uint32_t(m_slots.size());
+      // Room for every slot in the free list, so that releasing one never
+      // allocates (and never fails half-way through a destroy).
+      if (m_free.capacity() < m_slots.size() + 1)
+        m_free.reserve(std::max<size_t>(16, 2 * (m_slots.size() + 1)));
       m_slots.push_back(std::make_unique<Slot>());
     }
     Slot& slot = *m_slots[index];

@@ -112,6 +112,23 @@ void release_subtree(HWND handle)
   forget_window(handle);
 }
 
+
+// Children first, each unlinked from its parent as it goes.
+void discard_subtree(HWND handle)
+{
+  Window* window = tree().find(handle);
+  if (!window)
+    return;
+  while (!window->children.empty()) {
+    HWND child = window->children.back();
+    discard_subtree(child);
+    if (!window->children.empty() && window->children.back() == child)
+      window->children.pop_back(); // a stale entry
+  }
+  forget_window(handle);
+  tree().touch();
+}
+
 }
 
 void show_window(HWND handle, Activation activation)
@@ -173,13 +190,21 @@ void destroy_window(HWND handle)
   if (!window || window->destroying)
     return;
   mark_destroying(handle);
-  destroy_owned_windows(handle);
-  if ((window = tree().find(handle)) && window->has_visible_style())
-    set_visible_style(*window, false);
-  release_capture_within(handle);
-  window_leaving(handle);
-  send_destroy(handle);
-  release_subtree(handle);
+  try {
+    destroy_owned_windows(handle);
+    if ((window = tree().find(handle)) && window->has_visible_style())
+      set_visible_style(*window, false);
+    release_capture_within(handle);
+    window_leaving(handle);
+    send_destroy(handle);
+    release_subtree(handle);
+  } catch (...) {
+    // A window half on its way out would stay for good (it takes no second
+    // destroy): what is left of it goes without messages, which allocates
+    // nothing, and the failure goes on to the API's boundary.
+    discard_subtree(handle);
+    throw;
+  }
 }
 
 }

@@ -1,47 +1,23 @@
 // Check boxes, radio buttons, the trackbar, the combo box and the tab
 // control as windows: their messages, the stylus and the keys, and what
 // they tell their parent.
-#include "platform/controls/controls.h"
-#include "platform/user/input.h"
-#include "platform/win32.h"
-#include "tests/platform/user/user_fixture.h"
+#include "tests/platform/controls/control_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using usertest::UserTest;
-
-class CommonControls : public UserTest {
+class CommonControls : public usertest::ControlTest {
 protected:
-  void SetUp() override
-  {
-    UserTest::SetUp();
-    controls::register_classes();
-    parent = make_window({ 0, 0, 240, 320 });
-    SetForegroundWindow(parent);
-    settle();
-  }
-
   HWND control(const WCHAR* class_name, DWORD style, RECT rect = { 10, 10, 110, 30 }, int id = 42,
       const WCHAR* text = u"")
   {
-    HWND made = CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
-        rect.right - rect.left, rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(intptr_t(id)), nullptr, nullptr);
-    settle();
-    return made;
+    return make_control(class_name, style, rect, id, text);
   }
 
   // The parent's notifications: WM_COMMAND codes of a control, or scroll codes.
-  std::vector<WORD> commands(int id = 42)
-  {
-    std::vector<WORD> codes;
-    for (const usertest::Logged& entry : usertest::message_log())
-      if (entry.hwnd == parent && entry.message == WM_COMMAND && LOWORD(entry.wparam) == id)
-        codes.push_back(HIWORD(entry.wparam));
-    return codes;
-  }
+  std::vector<WORD> commands(int id = 42) { return notifications(id); }
 
   struct Scroll {
     UINT message;
@@ -58,24 +34,12 @@ protected:
     return found;
   }
 
-  static void stylus(user::StylusAction action, int x, int y)
-  {
-    user::inject_stylus(action, x, y);
-    user::dispatch_pending();
-  }
-  static void tap(int x, int y)
-  {
-    stylus(user::StylusAction::Down, x, y);
-    stylus(user::StylusAction::Up, x, y);
-  }
   static void press(UINT key)
   {
     user::inject_key(key, true);
     user::inject_key(key, false);
     user::dispatch_pending();
   }
-
-  HWND parent { nullptr };
 };
 
 // ---- check boxes and radio buttons ----

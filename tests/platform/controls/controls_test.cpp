@@ -1,8 +1,6 @@
 // The controls as windows: typing into an edit control, selecting with the
 // stylus, scrolling, and pressing buttons, each through its messages.
-#include "platform/controls/controls.h"
-#include "platform/win32.h"
-#include "tests/platform/user/user_fixture.h"
+#include "tests/platform/controls/control_fixture.h"
 #include "tests/support/program_env.h"
 
 #include <algorithm>
@@ -12,34 +10,11 @@
 
 namespace {
 
-using usertest::UserTest;
-
-class ControlsTest : public UserTest {
+class ControlsTest : public usertest::ControlTest {
 protected:
-  void SetUp() override
-  {
-    UserTest::SetUp();
-    controls::register_classes();
-    parent = make_window({ 0, 0, 240, 320 });
-    SetForegroundWindow(parent);
-    settle();
-  }
-
   HWND control(const WCHAR* class_name, DWORD style, int width = 100, const WCHAR* text = u"")
   {
-    HWND made = CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, 20, parent,
-        reinterpret_cast<HMENU>(intptr_t(42)), nullptr, nullptr);
-    settle();
-    return made;
-  }
-
-  std::vector<WORD> notifications()
-  {
-    std::vector<WORD> codes;
-    for (const usertest::Logged& entry : usertest::message_log())
-      if (entry.hwnd == parent && entry.message == WM_COMMAND && LOWORD(entry.wparam) == 42)
-        codes.push_back(HIWORD(entry.wparam));
-    return codes;
+    return make_control(class_name, style, { 10, 10, 10 + width, 30 }, 42, text);
   }
 
   static std::u16string text_of(HWND window)
@@ -56,8 +31,6 @@ protected:
   }
 
   static DWORD selection(HWND window) { return DWORD(SendMessageW(window, EM_GETSEL, 0, 0)); }
-
-  HWND parent { nullptr };
 };
 
 TEST_F(ControlsTest, EditTypingBackspaceDeleteAndText)

@@ -225,8 +225,9 @@ size_t toolbar_count()
 }
 
 // An allocation that fails anywhere inside these calls makes the call fail as
-// documented, with ERROR_NOT_ENOUGH_MEMORY, and leaves no bar behind; the next
-// call works.
+// documented, with ERROR_NOT_ENOUGH_MEMORY, and leaves no bar and no menu
+// window behind (a window whose destroy fails half-way goes all the same);
+// the next call works.
 TEST(MenuBarAllocations, EachCallFailsCleanlyWhereverAnAllocationFails)
 {
   testenv::freshDevice();
@@ -234,12 +235,20 @@ TEST(MenuBarAllocations, EachCallFailsCleanlyWhereverAnAllocationFails)
   SHMENUBARINFO made = bar_request(owner);
   ASSERT_TRUE(SHCreateMenuBar(&made));
 
+  HMENU tools = LoadMenuW(testenv::programInstance(), MAKEINTRESOURCEW(102));
+  ASSERT_NE(tools, HMENU(NULL));
+  auto drain = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+  };
   HMENU loaded = NULL;
   SHMENUBARINFO info = bar_request(owner);
   const struct {
     const char* call;
     std::function<bool()> run; // true when it succeeded
     std::function<void()> undo; // outside the failing scope
+    bool tells_failure { true }; // a failure answers other than a success
   } calls[] = {
     { "LoadMenuW", [&] { return (loaded = LoadMenuW(testenv::programInstance(), MAKEINTRESOURCEW(102))) != NULL; },
         [&] { DestroyMenu(std::exchange(loaded, HMENU(NULL))); } },
@@ -251,6 +260,14 @@ TEST(MenuBarAllocations, EachCallFailsCleanlyWhereverAnAllocationFails)
         [&] { DestroyWindow(std::exchange(info.hwndMB, HWND(NULL))); } },
     { "CommandBar_AddBitmap",
         [&] { return CommandBar_AddBitmap(made.hwndMB, testenv::programInstance(), 104, 3, 16, 16) >= 0; }, [] {} },
+    // Escape, posted first, closes the menu once it is open; 0 is then the
+    // answer, as for a failure.
+    { "TrackPopupMenuEx",
+        [&] {
+          PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+          return TrackPopupMenuEx(GetSubMenu(tools, 0), TPM_RETURNCMD, 10, 200, owner, NULL) == 0;
+        },
+        drain, false },
   };
   for (const auto& call : calls) {
     SCOPED_TRACE(call.call);
@@ -274,9 +291,11 @@ TEST(MenuBarAllocations, EachCallFailsCleanlyWhereverAnAllocationFails)
         ++refused;
       }
       EXPECT_EQ(toolbar_count(), 1u) << "allocation " << failing << " left a bar behind";
+      EXPECT_EQ(FindWindowW(u"MenuPopup", NULL), HWND(NULL)) << "allocation " << failing << " left the menu open";
     }
-    EXPECT_GT(refused, 0) << "no allocation failure made it fail";
+    EXPECT_TRUE(refused > 0 || !call.tells_failure) << "no allocation failure made it fail";
     EXPECT_TRUE(call.run()) << "the call works again";
     call.undo();
   }
+  DestroyMenu(tools);
 }
