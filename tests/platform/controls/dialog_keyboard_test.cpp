@@ -1,10 +1,7 @@
 // The dialog manager's keyboard with real controls: where the focus goes
 // (Tab, WM_NEXTDLGCTL, the first focus), which push button looks default,
 // what Enter sends, and radio groups' tab stops.
-#include "platform/controls/controls.h"
-#include "platform/user/input.h"
-#include "platform/win32.h"
-#include "tests/platform/user/user_fixture.h"
+#include "tests/platform/controls/control_fixture.h"
 #include "tests/support/rc_compiler.h"
 
 #include <functional>
@@ -14,7 +11,7 @@
 
 namespace {
 
-using usertest::UserTest;
+using usertest::ControlTest;
 
 // What the dialog procedure hears: WM_COMMAND as (id, code).
 using Commands = std::vector<std::pair<WORD, WORD>>;
@@ -45,17 +42,14 @@ INT_PTR CALLBACK recording_procedure(HWND dialog, UINT message, WPARAM wParam, L
   return init_kind() == Init::FocusTwelveAnswerTrue;
 }
 
-class DialogKeyboard : public UserTest {
+// The dialogs are owned by the fixture's parent window.
+class DialogKeyboard : public ControlTest {
 protected:
   void SetUp() override
   {
-    UserTest::SetUp();
-    controls::register_classes();
+    ControlTest::SetUp();
     heard().clear();
     init_kind() = Init::Default;
-    owner = make_window({ 0, 0, 240, 320 });
-    SetForegroundWindow(owner);
-    settle();
   }
 
   // A dialog of the given items, shown and active.
@@ -65,7 +59,7 @@ protected:
         + "\n" + (with_font ? "FONT 8, \"System\"\n" : "") + "BEGIN\n" + items + "END\n";
     HINSTANCE module = testenv::resourceModule(script);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_DIALOG);
-    dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(LoadResource(module, found)), owner,
+    dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(LoadResource(module, found)), parent,
         recording_procedure, 0);
     user::dispatch_pending();
     return dialog;
@@ -100,7 +94,6 @@ protected:
 
   DWORD selection(int id) { return DWORD(SendMessageW(item(id), EM_GETSEL, 0, 0)); }
 
-  HWND owner { nullptr };
   HWND dialog { nullptr };
 };
 
@@ -295,7 +288,7 @@ TEST_F(DialogKeyboard, FontsOnlyWhereGiven)
   }
   for (const WCHAR* class_name : { u"BUTTON", u"EDIT", u"STATIC", u"ComboBox", u"msctls_trackbar32" }) {
     SCOPED_TRACE(std::u16string(class_name).size());
-    HWND made = CreateWindowExW(0, class_name, u"", WS_CHILD, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
+    HWND made = CreateWindowExW(0, class_name, u"", WS_CHILD, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
     EXPECT_EQ(SendMessageW(made, WM_GETFONT, 0, 0), 0);
     DestroyWindow(made);
   }
