@@ -21,7 +21,7 @@ void paint(HWND window, const Button& button)
   ControlPaint painting(window, button.font);
   RECT client = painting.client();
   HDC dc = painting.dc();
-  bool pressed = button.push.pressed();
+  bool pressed = button.push.pressed() || button.highlighted;
   fill(dc, client, pressed ? COLORS.pressed_face : COLORS.window);
   frame(dc, client, COLORS.frame, is_default(window) ? 2 : 1);
   if (button.push.focused() && !pressed)
@@ -65,7 +65,14 @@ LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPAR
     click(window);
     return 0;
   case BM_GETSTATE:
-    return (button->push.pressed() ? BST_PUSHED : 0) | (button->push.focused() ? BST_FOCUS : 0);
+    return (button->push.pressed() || button->highlighted ? BST_PUSHED : 0) | (button->push.focused() ? BST_FOCUS : 0);
+  case BM_SETSTATE:
+    // The pushed look, as a press shows it, without a press.
+    if (button->highlighted != (wParam != 0)) {
+      button->highlighted = wParam != 0;
+      repaint(window);
+    }
+    return 0;
   case WM_SETFONT:
     button->font = reinterpret_cast<HFONT>(wParam);
     if (lParam)

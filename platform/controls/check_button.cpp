@@ -107,9 +107,23 @@ void paint(HWND window, const CheckButton& button, const Kind& kind)
   }
 }
 
+// A radio button holds WS_TABSTOP while it is checked, so that Tab into its
+// group lands on the checked one.
+void set_radio_tab_stop(HWND window, bool checked)
+{
+  LONG style = GetWindowLongW(window, GWL_STYLE);
+  DWORD type = style & BS_TYPEMASK;
+  if (type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON)
+    return;
+  LONG wanted = checked ? (style | WS_TABSTOP) : (style & ~LONG(WS_TABSTOP));
+  if (wanted != style)
+    SetWindowLongW(window, GWL_STYLE, wanted);
+}
+
 void set_check(HWND window, CheckButton& button, UINT state)
 {
   UINT check = state == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
+  set_radio_tab_stop(window, check == BST_CHECKED);
   if (button.check == check)
     return;
   button.check = check;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,6 +251,11 @@ LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM l
       close_list(window, *combo);
     return 0;
   }
+  case WM_CAPTURECHANGED:
+    // Without the capture the list would miss the tap that closes it.
+    if (reinterpret_cast<HWND>(lParam) != list)
+      close_list(window, *combo);
+    return 0;
   default:
     return DefWindowProcW(list, message, wParam, lParam);
   }
@@ -307,46 +313,98 @@ void on_stylus_down(HWND window, Combo& combo, POINT at)
     open_list(window, combo, true);
 }
 
-// Up and Down: in the open list they move the entry a choice would take;
-// otherwise they select the entry before or after the selected one.
+void select_by_user(HWND window, Combo& combo, int index)
+{
+  if (index == combo.selected || index < 0 || size_t(index) >= combo.items.size())
+    return;
+  select(window, combo, index);
+  notify_parent(window, CBN_SELCHANGE);
+}
+
+// Where a key moves the selection from `from` among `count` entries; none for
+// other keys. A field of its own (CBS_DROPDOWN) keeps Left, Right, Home and End.
+std::optional<int> key_target(UINT key, int from, int count, int page, bool has_field)
+{
+  int last = count - 1;
+  switch (key) {
+  case VK_UP:
+    return from < 0 ? 0 : std::max(0, from - 1);
+  case VK_DOWN:
+    return from < 0 ? 0 : std::min(last, from + 1);
+  case VK_PRIOR:
+    return std::max(0, (from < 0 ? 0 : from) - page);
+  case VK_NEXT:
+    return std::min(last, (from < 0 ? 0 : from) + page);
+  case VK_LEFT:
+  case VK_RIGHT:
+    if (has_field)
+      return std::nullopt;
+    return key == VK_LEFT ? std::max(0, from - 1) : std::min(last, from + 1);
+  case VK_HOME:
+  case VK_END:
+    if (has_field)
+      return std::nullopt;
+    return key == VK_HOME ? 0 : last;
+  default:
+    return std::nullopt;
+  }
+}
+
+// The arrows and the page keys select at once, in the open list as in the
+// closed field; Enter takes the open list's entry, Escape closes it.
 bool on_key(HWND window, Combo& combo, UINT key)
 {
   int count = int(combo.items.size());
-  if (combo.list) {
-    switch (key) {
-    case VK_UP:
-    case VK_DOWN: {
-      int next = std::clamp(combo.hot + (key == VK_UP ? -1 : 1), 0, std::max(0, count - 1));
-      keep_in_view(combo, next);
-      set_hot(combo, next);
-      InvalidateRect(combo.list, nullptr, FALSE);
-      return true;
-    }
-    case VK_RETURN:
+  if (combo.list && (key == VK_RETURN || key == VK_ESCAPE)) {
+    if (key == VK_RETURN)
       choose(window, combo, combo.hot);
-      return true;
-    case VK_ESCAPE:
+    else
       close_list(window, combo);
-      return true;
-    default:
-      return false;
-    }
+    return true;
   }
-  if (key == VK_F4) {
+  if (!combo.list && key == VK_F4) {
     open_list(window, combo, false);
     return true;
   }
-  if ((key != VK_UP && key != VK_DOWN) || count == 0)
-    return false;
-  int next = combo.selected < 0 ? 0 : std::clamp(combo.selected + (key == VK_UP ? -1 : 1), 0, count - 1);
-  if (next != combo.selected) {
-    select(window, combo, next);
-    notify_parent(window, CBN_SELCHANGE);
+  int from = combo.list ? combo.hot : combo.selected;
+  std::optional<int> next = count ? key_target(key, from, count, std::max(1, visible_rows(combo)), combo.edit) : std::nullopt;
+  if (!next)
+    return count && (key == VK_UP || key == VK_DOWN);
+  if (combo.list) {
+    keep_in_view(combo, *next);
+    set_hot(combo, *next);
   }
+  select_by_user(window, combo, *next);
   return true;
 }
 
-LRESULT dialog_code(const Combo& combo) { return DLGC_WANTARROWS | (combo.list ? DLGC_WANTALLKEYS : 0); }
+// A letter typed on a drop-down list selects the next entry that starts with
+// it, after the selected one and wrapping.
+void on_char(HWND window, Combo& combo, WCHAR typed)
+{
+  if (typed < 0x20)
+    return;
+  int count = int(combo.items.size());
+  WCHAR letter[2] { typed, 0 };
+  for (int step = 1; step <= count; ++step) {
+    int index = ((combo.selected < 0 ? -1 : combo.selected) + step + count) % count;
+    const std::u16string& text = combo.items[size_t(index)].text;
+    WCHAR first[2] { text.empty() ? WCHAR(0) : text[0], 0 };
+    if (!text.empty() && lstrcmpiW(first, letter) == 0) {
+      if (combo.list) {
+        keep_in_view(combo, index);
+        set_hot(combo, index);
+      }
+      select_by_user(window, combo, index);
+      return;
+    }
+  }
+}
+
+LRESULT dialog_code(const Combo& combo)
+{
+  return DLGC_WANTARROWS | DLGC_WANTCHARS | (combo.list ? DLGC_WANTALLKEYS : 0);
+}
 
 // The edit field of CBS_DROPDOWN hands the combo box its list keys.
 LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
@@ -451,8 +509,81 @@ LRESULT copy_text(Combo& combo, int index, WCHAR* out)
   return LRESULT(item->text.size());
 }
 
+// WM_GETTEXT of a drop-down list: the selected entry, cut to the buffer.
+LRESULT copy_selected_text(const Combo& combo, size_t capacity, WCHAR* out)
+{
+  if (!out || capacity == 0)
+    return 0;
+  std::u16string_view text = combo.selected < 0 ? u"" : std::u16string_view(combo.items[size_t(combo.selected)].text);
+  size_t count = std::min(text.size(), capacity - 1);
+  std::copy_n(text.begin(), count, out);
+  out[count] = 0;
+  return LRESULT(count);
+}
+
+// CB_FINDSTRING and CB_FINDSTRINGEXACT: after `start` (from the first when it
+// is -1 or past the end), wrapping, without regard to case.
+LRESULT find_string(const Combo& combo, int start, LPCWSTR text, bool exact)
+{
+  if (!text || !*text)
+    return CB_ERR;
+  int count = int(combo.items.size());
+  int before = start < 0 || start >= count ? -1 : start;
+  size_t length = std::u16string_view(text).size();
+  for (int step = 1; step <= count; ++step) {
+    int index = (before + step) % count;
+    const std::u16string& item = combo.items[size_t(index)].text;
+    if (exact ? lstrcmpiW(item.c_str(), text) == 0
+              : item.size() >= length && lstrcmpiW(item.substr(0, length).c_str(), text) == 0)
+      return index;
+  }
+  return CB_ERR;
+}
+
+// The text messages: the field's own text (CBS_DROPDOWN), else the selected
+// entry's, which WM_SETTEXT cannot change.
+std::optional<LRESULT> handle_text_message(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+  case WM_GETTEXT:
+  case WM_GETTEXTLENGTH:
+  case WM_SETTEXT:
+    if (combo.edit)
+      return SendMessageW(combo.edit, message, wParam, lParam);
+    if (message == WM_SETTEXT)
+      return CB_ERR;
+    if (message == WM_GETTEXTLENGTH)
+      return combo.selected < 0 ? 0 : LRESULT(combo.items[size_t(combo.selected)].text.size());
+    return copy_selected_text(combo, size_t(wParam), reinterpret_cast<WCHAR*>(lParam));
+  case CB_FINDSTRING:
+  case CB_FINDSTRINGEXACT:
+    return find_string(combo, int(wParam), reinterpret_cast<LPCWSTR>(lParam), message == CB_FINDSTRINGEXACT);
+  case CB_SELECTSTRING: {
+    LRESULT found = find_string(combo, int(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
+    if (found != CB_ERR)
+      select(window, combo, int(found));
+    return found;
+  }
+  case CB_GETEDITSEL:
+    return combo.edit ? SendMessageW(combo.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+  case CB_SETEDITSEL:
+    if (!combo.edit)
+      return CB_ERR;
+    SendMessageW(combo.edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))));
+    return TRUE;
+  case CB_LIMITTEXT:
+    if (combo.edit)
+      SendMessageW(combo.edit, EM_LIMITTEXT, wParam, 0);
+    return TRUE;
+  default:
+    return std::nullopt;
+  }
+}
+
 LRESULT handle_list_message(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  if (std::optional<LRESULT> answer = handle_text_message(window, combo, message, wParam, lParam))
+    return *answer;
   int index = int(wParam);
   switch (message) {
   case CB_ADDSTRING:
@@ -512,6 +643,9 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
     return 0;
   case WM_KEYDOWN:
     on_key(window, combo, UINT(wParam));
+    return 0;
+  case WM_CHAR:
+    on_char(window, combo, WCHAR(wParam));
     return 0;
   case WM_SETFOCUS:
     if (combo.edit) {

@@ -111,6 +111,8 @@ bool fits(HWND window, const Edit& edit, const EditModel& model)
   return measure.x_of(model.text(), model.text().size()) <= text_width_available(window);
 }
 
+// What passes the limit or, without ES_AUTOHSCROLL, the width is left out
+// and the parent told with EN_MAXTEXT.
 void insert(HWND window, Edit& edit, std::u16string_view text)
 {
   if (style_of(window) & ES_AUTOHSCROLL) {
@@ -119,9 +121,15 @@ void insert(HWND window, Edit& edit, std::u16string_view text)
     return;
   }
   EditModel attempt = edit.model;
-  if (!attempt.replace_selection(text))
-    return;
-  if (!fits(window, edit, attempt))
+  bool cut = false;
+  bool altered = attempt.replace_selection(text, &cut);
+  if (altered && !fits(window, edit, attempt)) {
+    altered = false;
+    cut = true;
+  }
+  if (cut)
+    notify_parent(window, EN_MAXTEXT);
+  if (!altered)
     return;
   edit.model = attempt;
   changed(window, edit);
@@ -264,7 +272,8 @@ LRESULT on_text_message(HWND window, Edit& edit, UINT message, WPARAM wParam, LP
 {
   switch (message) {
   case WM_SETTEXT:
-    edit.model.set_text(view_of(reinterpret_cast<LPCWSTR>(lParam)).substr(0, edit.model.limit()));
+    // The limit binds only what the user types.
+    edit.model.set_text(view_of(reinterpret_cast<LPCWSTR>(lParam)));
     edit.scroll = 0;
     DefWindowProcW(window, WM_SETTEXT, 0, LPARAM(edit.model.text().c_str()));
     changed(window, edit);
@@ -330,6 +339,11 @@ LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
     on_stylus(window, *edit, *user::stylus_of(message), user::point_of(lParam));
+    return 0;
+  case WM_CAPTURECHANGED:
+    // Another window took the capture: the stylus no longer selects.
+    if (reinterpret_cast<HWND>(lParam) != window)
+      edit->selecting = false;
     return 0;
   case WM_SETFOCUS:
   case WM_KILLFOCUS:

@@ -23,11 +23,13 @@ void EditModel::set_text(std::u16string_view text)
   m_caret = m_anchor = 0;
 }
 
-bool EditModel::replace_selection(std::u16string_view insert)
+bool EditModel::replace_selection(std::u16string_view insert, bool* cut)
 {
   size_t start = selection_start(), end = selection_end();
   size_t kept = m_text.size() - (end - start);
   size_t room = m_limit > kept ? m_limit - kept : 0;
+  if (cut)
+    *cut = insert.size() > room;
   if (insert.size() > room) {
     insert = insert.substr(0, room);
     if (!insert.empty() && insert.back() >= 0xD800 && insert.back() <= 0xDBFF)

@@ -24,8 +24,8 @@ public:
   void set_limit(size_t limit) { m_limit = limit; }
 
   // Typing: the selection is replaced; what would pass the limit is left
-  // out. True when the text changed.
-  bool replace_selection(std::u16string_view insert);
+  // out (and `cut` set). True when the text changed.
+  bool replace_selection(std::u16string_view insert, bool* cut = nullptr);
   // Backspace and Delete: the selection, else the character before or
   // after the caret (a surrogate pair as one).
   bool delete_backward();

@@ -60,6 +60,16 @@ Change PushTracker::cancel(HWND window)
   return was ? Change::Look : Change::None;
 }
 
+Change PushTracker::capture_lost(HWND window, HWND holder)
+{
+  if (!m_by_stylus || holder == window)
+    return Change::None;
+  bool was = m_pressed;
+  m_by_stylus = false;
+  m_pressed = m_by_key;
+  return was != m_pressed ? Change::Look : Change::None;
+}
+
 namespace {
 
 void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
@@ -106,9 +116,22 @@ PushResult on_focus(HWND window, PushTracker& push, bool focused)
   return PushResult::Taken;
 }
 
-// The press as it stands when the capture is taken away or the control is
-// disabled; what ends it there belongs here.
-PushResult on_press_interrupted(HWND, PushTracker&) { return PushResult::NotTaken; }
+// Another window took the capture: a press by the stylus ends unclicked.
+PushResult on_capture_changed(HWND window, PushTracker& push, HWND holder)
+{
+  bool was_pressed = push.held_by_stylus() && holder != window;
+  repaint_on(window, push.capture_lost(window, holder));
+  return was_pressed ? PushResult::Cancelled : PushResult::Taken;
+}
+
+// Disabled, the control lets its press go; the control still repaints and
+// passes the message on.
+PushResult on_enable(HWND window, PushTracker& push, bool enabled)
+{
+  if (!enabled)
+    push.cancel(window);
+  return PushResult::NotTaken;
+}
 
 }
 
@@ -142,8 +165,9 @@ PushResult handle_push(HWND window, PushTracker& push, UINT message, WPARAM wPar
   case WM_KILLFOCUS:
     return rules.takes_focus ? on_focus(window, push, message == WM_SETFOCUS) : PushResult::NotTaken;
   case WM_CAPTURECHANGED:
+    return on_capture_changed(window, push, reinterpret_cast<HWND>(lParam));
   case WM_ENABLE:
-    return on_press_interrupted(window, push);
+    return on_enable(window, push, wParam != 0);
   default:
     return PushResult::NotTaken;
   }

@@ -15,6 +15,7 @@ class PushTracker {
 public:
   bool pressed() const { return m_pressed; }
   bool focused() const { return m_focused; }
+  bool held_by_stylus() const { return m_by_stylus; }
 
   // The stylus goes down on the control: it takes the capture and looks pressed.
   Change stylus_down(HWND window);
@@ -28,6 +29,9 @@ public:
 
   // The capture or the focus went elsewhere: nothing is clicked.
   Change cancel(HWND window);
+  // WM_CAPTURECHANGED: another window took the capture, so a press by the
+  // stylus ends unclicked; a press by the key does not hold the capture.
+  Change capture_lost(HWND window, HWND holder);
 
   void set_focused(bool focused) { m_focused = focused; }
 
@@ -69,6 +73,7 @@ enum class PushResult {
   NotTaken, // not a message of the push logic: the control handles it
   Taken,    // handled, repainted where the look changed
   Clicked,  // handled, and the press ended in a click: the control acts on it
+  Cancelled, // handled: the capture was taken away and the press ended unclicked
 };
 
 PushResult handle_push(HWND window, PushTracker& push, UINT message, WPARAM wParam, LPARAM lParam,

@@ -173,7 +173,7 @@ LRESULT handle(HWND window, TabControl& control, UINT message, WPARAM wParam, LP
     repaint(window);
     return 0;
   case WM_GETDLGCODE:
-    return DLGC_WANTARROWS;
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case TCM_INSERTITEMW:
     return insert_item(window, control, int(wParam), reinterpret_cast<const TCITEMW*>(lParam));
   case TCM_GETITEMW:

@@ -223,6 +223,8 @@ bool on_push_message(HWND window, Toolbar& bar, UINT message, WPARAM wParam, LPA
     return false;
   if (stylus)
     after_push(window, bar, *stylus, point, pushed, command);
+  else if (pushed == PushResult::Cancelled)
+    after_push(window, bar, user::Stylus::Up, point, pushed, command); // ends as a lift outside would
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace controls {
@@ -25,6 +26,7 @@ struct Trackbar : user::WindowRecord {
   int line { 1 };
   int page { 20 };
   bool page_set { false };
+  bool tracking { false }; // holds the capture from a touch until the lift
   bool dragging { false };
   int grip { 0 }; // where along the thumb the stylus holds it
   bool focused { false };
@@ -90,13 +92,15 @@ void notify(HWND window, const Trackbar& bar, WORD code)
       LPARAM(window));
 }
 
-void move_to(HWND window, Trackbar& bar, int64_t position)
+// Whether the thumb moved.
+bool move_to(HWND window, Trackbar& bar, int64_t position)
 {
   int next = clamped(bar, position);
   if (next == bar.position)
-    return;
+    return false;
   bar.position = next;
   repaint(window);
+  return true;
 }
 
 void set_range(HWND window, Trackbar& bar, int minimum, int maximum, bool redraw)
@@ -213,6 +217,7 @@ void on_stylus_down(HWND window, Trackbar& bar, POINT point)
   int along = along_of(window, point);
   int centre = centre_of(axis, bar);
   SetCapture(window);
+  bar.tracking = true;
   if (along >= centre - axis.thumb / 2 && along <= centre + axis.thumb / 2) {
     bar.dragging = true;
     bar.grip = along - centre;
@@ -236,14 +241,27 @@ void on_stylus_move(HWND window, Trackbar& bar, POINT point)
 
 void on_stylus_up(HWND window, Trackbar& bar)
 {
-  if (GetCapture() != window)
+  if (!bar.tracking)
     return;
-  ReleaseCapture();
-  if (bar.dragging) {
-    bar.dragging = false;
+  bool dragged = bar.dragging;
+  bar.tracking = bar.dragging = false;
+  if (GetCapture() == window)
+    ReleaseCapture();
+  if (dragged) {
     repaint(window);
     notify(window, bar, TB_THUMBPOSITION);
   }
+  notify(window, bar, TB_ENDTRACK);
+}
+
+// Another window took the capture: the drag or the paging ends where it is.
+void on_capture_lost(HWND window, Trackbar& bar, HWND holder)
+{
+  if (!bar.tracking || holder == window)
+    return;
+  bar.tracking = false;
+  if (std::exchange(bar.dragging, false))
+    repaint(window);
   notify(window, bar, TB_ENDTRACK);
 }
 
@@ -291,8 +309,10 @@ void on_key(HWND window, Trackbar& bar, user::KeyPress press)
     notify(window, bar, TB_ENDTRACK);
     return;
   }
-  move_to(window, bar, target_of(bar, step->code));
-  notify(window, bar, step->code);
+  // A key that cannot move the thumb (at its end) tells nothing until the
+  // key's release ends it.
+  if (move_to(window, bar, target_of(bar, step->code)))
+    notify(window, bar, step->code);
 }
 
 LRESULT set_size(int& field, bool* set_flag, int value)
@@ -320,6 +340,9 @@ LRESULT handle(HWND window, Trackbar& bar, UINT message, WPARAM wParam, LPARAM l
     return 0;
   case WM_LBUTTONUP:
     on_stylus_up(window, bar);
+    return 0;
+  case WM_CAPTURECHANGED:
+    on_capture_lost(window, bar, reinterpret_cast<HWND>(lParam));
     return 0;
   case WM_KEYDOWN:
   case WM_KEYUP:

@@ -141,7 +141,6 @@ LRESULT notify_page(HWND window, Page& page, UINT code)
   if (!page.window)
     return 0;
   PSHNOTIFY notice { { window, 0, code }, 0 };
-  SetWindowLongPtrW(page.window, DWLP_MSGRESULT, 0);
   return SendMessageW(page.window, WM_NOTIFY, 0, LPARAM(&notice));
 }
 
@@ -167,6 +166,7 @@ bool create_page(HWND window, Page& page)
 void show_page(HWND window, Sheet& sheet, int index)
 {
   Page& page = sheet.pages[size_t(index)];
+  bool on_tabs = GetFocus() == sheet.tabs;
   if (!page.window && !create_page(window, page))
     return;
   if (!sheet_of(window))
@@ -177,8 +177,25 @@ void show_page(HWND window, Sheet& sheet, int index)
   if (previous >= 0 && previous != index && sheet.pages[size_t(previous)].window)
     ShowWindow(sheet.pages[size_t(previous)].window, SW_HIDE);
   notify_page(window, page, PSN_SETACTIVE);
-  HWND first = GetNextDlgTabItem(page.window, nullptr, FALSE);
-  SetFocus(first ? first : page.window);
+  // Pages changed from the tab row by the keys leave the focus there.
+  if (on_tabs) {
+    SetFocus(sheet.tabs);
+    return;
+  }
+  if (HWND first = user::first_focus_control(page.window))
+    user::place_dialog_focus(page.window, first);
+  else
+    SetFocus(page.window);
+}
+
+// A page chosen by the keys, as a tap on its tab would: the current page may
+// refuse to be left.
+void select_page(HWND window, Sheet& sheet, int index)
+{
+  if (index == sheet.current || index < 0 || size_t(index) >= sheet.pages.size() || !leave_current(window, sheet))
+    return;
+  SendMessageW(sheet.tabs, TCM_SETCURSEL, WPARAM(index), 0);
+  show_page(window, sheet, index);
 }
 
 void end_sheet(HWND window, Sheet& sheet, INT_PTR result)
@@ -291,8 +308,81 @@ INT_PTR CALLBACK sheet_procedure(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
-// The keys of the current page are its own dialog's (Tab, the arrows), the
-// rest the sheet's.
+// The tab order of the sheet: the tab row, then the current page's controls.
+std::vector<HWND> tab_order(const Sheet& sheet, HWND page)
+{
+  std::vector<HWND> order { sheet.tabs };
+  HWND first = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+  for (HWND control = first; control;) {
+    order.push_back(control);
+    control = GetNextDlgTabItem(page, control, FALSE);
+    if (control == first)
+      break;
+  }
+  return order;
+}
+
+void move_focus(const Sheet& sheet, HWND page, bool backwards)
+{
+  std::vector<HWND> order = tab_order(sheet, page);
+  HWND focus = GetFocus();
+  while (focus && focus != sheet.tabs && page && GetParent(focus) != page)
+    focus = GetParent(focus);
+  auto at = std::find(order.begin(), order.end(), focus);
+  size_t index = at == order.end() ? 0 : size_t(at - order.begin());
+  size_t next = (index + (backwards ? order.size() - 1 : 1)) % order.size();
+  if (at == order.end())
+    next = 0;
+  if (order[next] == sheet.tabs)
+    SetFocus(sheet.tabs);
+  else
+    user::place_dialog_focus(page, order[next]);
+}
+
+bool lies_within(HWND window, HWND inner)
+{
+  for (HWND at = inner; at; at = GetParent(at))
+    if (at == window)
+      return true;
+  return false;
+}
+
+bool is_push_button(HWND control)
+{
+  return control && (SendMessageW(control, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+}
+
+// The sheet's own keys, before the page's: Ctrl+Tab and Ctrl+Shift+Tab change
+// pages, Tab runs through the tab row and the page's controls, and Enter is
+// the sheet's OK unless a push button of the page has the focus or the
+// focused control wants the key.
+bool sheet_key(HWND window, Sheet& sheet, HWND page, const MSG& msg)
+{
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_RETURN))
+    return false;
+  LRESULT code = msg.hwnd ? SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, LPARAM(&msg)) : 0;
+  bool backwards = GetKeyState(VK_SHIFT) < 0;
+  if (msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+    int count = int(sheet.pages.size());
+    select_page(window, sheet, (sheet.current + (backwards ? count - 1 : 1)) % count);
+    return true;
+  }
+  if (code & DLGC_WANTALLKEYS)
+    return false;
+  if (msg.wParam == VK_TAB) {
+    if (code & DLGC_WANTTAB)
+      return false;
+    move_focus(sheet, page, backwards);
+    return true;
+  }
+  if (is_push_button(msg.hwnd) && page && GetParent(msg.hwnd) == page)
+    return false;
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return true;
+}
+
+// The keys of the current page are its own dialog's (the arrows, Space),
+// after the sheet's own; the rest the sheet's.
 void run(HWND window, Sheet& sheet)
 {
   while (!sheet.ended && IsWindow(window)) {
@@ -305,6 +395,8 @@ void run(HWND window, Sheet& sheet)
     if (got < 0)
       break;
     HWND page = sheet.current >= 0 ? sheet.pages[size_t(sheet.current)].window : nullptr;
+    if (lies_within(window, msg.hwnd) && sheet_key(window, sheet, page, msg))
+      continue;
     if (page && IsDialogMessageW(page, &msg))
       continue;
     if (IsDialogMessageW(window, &msg))

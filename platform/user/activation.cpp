@@ -71,7 +71,7 @@ void raise_with_owned(HWND handle)
   exposure.commit();
 }
 
-void activate(HWND handle, WORD activation_state)
+void activate(HWND handle, WORD activation_state, bool focus_it)
 {
   ActivationState& s = state();
   Window* window = tree().find(handle);
@@ -89,7 +89,7 @@ void activate(HWND handle, WORD activation_state)
     return;
   raise_with_owned(handle);
   SendMessageW(handle, WM_ACTIVATE, MAKEWPARAM(activation_state, 0), LPARAM(tree().find(previous) ? previous : nullptr));
-  if (s.active == handle && !tree().is_within(focus_window(), handle))
+  if (focus_it && s.active == handle && !tree().is_within(focus_window(), handle))
     set_focus(handle);
 }
 
@@ -108,7 +108,7 @@ HWND set_focus(HWND handle)
     // turned elsewhere.
     HWND top = tree().top_level_of(handle);
     if (top != active_window()) {
-      activate(top, WA_ACTIVE);
+      activate(top, WA_ACTIVE, false);
       if (!tree().find(handle) || top != active_window())
         return nullptr;
       previous = focus_window();

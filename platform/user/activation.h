@@ -12,7 +12,9 @@ HWND focus_window();
 // gets WM_ACTIVATE (WA_INACTIVE), the new one is raised with its owned
 // windows and gets WM_ACTIVATE with `state`, and the focus moves into it
 // unless its handler already put it there.
-void activate(HWND window, WORD state);
+// Without `focus_it` the focus is left to the caller (SetFocus, which moves
+// it on itself), else it goes to the window unless already within it.
+void activate(HWND window, WORD state, bool focus_it = true);
 // Raises a top-level window and then its owned windows above it.
 void raise_with_owned(HWND window);
 // Returns the previous focus window; activates the window's top-level window.

@@ -16,6 +16,15 @@ HWND without_low_bit(HWND window)
   return reinterpret_cast<HWND>(uintptr_t(window) & ~uintptr_t(1));
 }
 
+// The window losing the capture hears of it once the new holder has it.
+void move_capture(HWND window)
+{
+  HWND previous = capture_window();
+  set_capture_window(window);
+  if (previous && previous != window)
+    SendMessageW(previous, WM_CAPTURECHANGED, 0, LPARAM(window));
+}
+
 HWND top_level_or_fail(HWND window)
 {
   HWND top = tree().top_level_of(window);
@@ -71,7 +80,7 @@ HWND SetCapture(HWND hWnd)
 try {
   HWND previous = capture_window();
   if (tree().find(hWnd))
-    set_capture_window(hWnd);
+    move_capture(hWnd);
   return previous;
 } catch (...) {
   return platform::api_failure<HWND>(nullptr);
@@ -79,7 +88,7 @@ try {
 
 BOOL ReleaseCapture()
 try {
-  set_capture_window(nullptr);
+  move_capture(nullptr);
   return TRUE;
 } catch (...) {
   return platform::api_failure<BOOL>(FALSE);

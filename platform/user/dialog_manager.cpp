@@ -22,17 +22,32 @@ bool returns_directly(UINT message)
   return message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC;
 }
 
+bool is_push_button(HWND control)
+{
+  return SendMessageW(control, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+}
+
+// The default look belongs to the focused push button, else to the dialog's
+// default one.
+void update_default_look(HWND dialog, const Dialog& state, HWND focus)
+{
+  HWND owner = focus && tree().find(focus) && GetParent(focus) == dialog && is_push_button(focus) ? focus : nullptr;
+  for (HWND control : dialog_controls(dialog)) {
+    if (!is_push_button(control))
+      continue;
+    bool wanted = owner ? control == owner : GetDlgCtrlID(control) == state.default_id;
+    DWORD style = GetWindowLongW(control, GWL_STYLE);
+    if (((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) == wanted)
+      continue;
+    style = (style & ~DWORD(BS_TYPEMASK)) | (wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    SendMessageW(control, BM_SETSTYLE, style, TRUE);
+  }
+}
+
 void set_default_id(HWND dialog, Dialog& state, WORD id)
 {
   state.default_id = id;
-  for (HWND control : dialog_controls(dialog)) {
-    LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
-    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
-      continue;
-    DWORD style = (GetWindowLongW(control, GWL_STYLE) & ~DWORD(BS_TYPEMASK))
-        | (GetDlgCtrlID(control) == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    SendMessageW(control, BM_SETSTYLE, style, TRUE);
-  }
+  update_default_look(dialog, state, focused_control(dialog));
 }
 
 // The focus goes back where it was when the dialog lost the activation, or
@@ -40,10 +55,21 @@ void set_default_id(HWND dialog, Dialog& state, WORD id)
 void restore_focus(HWND dialog, Dialog& state)
 {
   HWND target = state.saved_focus;
-  if (!target || !tree().is_within(target, dialog) || !IsWindowEnabled(target))
-    target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  if (target)
-    SetFocus(target);
+  if (!target || !tree().is_within(target, dialog) || !IsWindowEnabled(target)) {
+    place_dialog_focus(dialog, first_focus_control(dialog));
+    return;
+  }
+  SetFocus(target);
+}
+
+// WM_NEXTDLGCTL: the next or previous control that takes the focus, or
+// the one given when lParam's low word is set.
+void next_control(HWND dialog, WPARAM wParam, LPARAM lParam)
+{
+  HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                               : GetNextDlgTabItem(dialog, focused_control(dialog), wParam != 0);
+  if (target && tree().is_within(target, dialog))
+    place_dialog_focus(dialog, target);
 }
 
 void on_close(HWND dialog)
@@ -60,7 +86,8 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
     on_close(dialog);
     return 0;
   case DM_GETDEFID:
-    return state && state->default_id ? MAKELONG(state->default_id, DC_HASDEFID) : 0;
+    // Without a default push button, Enter means IDOK.
+    return state ? MAKELONG(state->default_id ? state->default_id : IDOK, DC_HASDEFID) : 0;
   case DM_SETDEFID:
     if (state)
       set_default_id(dialog, *state, WORD(wParam));
@@ -71,8 +98,11 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
     if (LOWORD(wParam) == WA_INACTIVE) {
       HWND focus = GetFocus();
       state->saved_focus = tree().is_within(focus, dialog) && focus != dialog ? focus : nullptr;
-    } else {
-      restore_focus(dialog, *state);
+    } else if (state->saved_focus && tree().is_within(state->saved_focus, dialog)
+        && IsWindowEnabled(state->saved_focus)) {
+      // Without a saved focus the dialog's own WM_SETFOCUS places it, unless
+      // the activation comes from a SetFocus that places it itself.
+      SetFocus(state->saved_focus);
     }
     return 0;
   case WM_SETFOCUS:
@@ -81,6 +111,9 @@ LRESULT default_dialog_message(HWND dialog, Dialog* state, UINT message, WPARAM 
     return 0;
   case WM_GETFONT:
     return state ? LRESULT(state->font) : 0;
+  case WM_NEXTDLGCTL:
+    next_control(dialog, wParam, lParam);
+    return 0;
   case WM_NCDESTROY:
     // A modal dialog destroyed without EndDialog still gives its owner back.
     if (state && state->disabled_owner && IsWindow(state->disabled_owner))
@@ -100,6 +133,9 @@ LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wPara
     return 0;
   Dialog* state = find_dialog(dialog);
   if (state && state->procedure && message != WM_NCDESTROY) {
+    // Each message starts with no result, so that one handled without
+    // setting it does not answer what an earlier message left.
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     INT_PTR handled = state->procedure(dialog, message, wParam, lParam);
     if (handled)
       return returns_directly(message) ? handled : (IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0);
@@ -238,7 +274,9 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HW
   state->modal = modal;
   int points = dialog_template.has_font ? dialog_template.point_size : 0;
   state->units = base_units_for(dialog_template.font_face, points);
-  state->font = create_dialog_font(dialog_template.font_face, points);
+  // Without DS_SETFONT the controls keep the system font and WM_GETFONT answers none.
+  if (dialog_template.has_font)
+    state->font = create_dialog_font(dialog_template.font_face, points);
   RECT rect = dialog_rect(dialog_template, state->units, owner);
   std::u16string class_name = dialog_template.class_name.empty() ? std::u16string(DIALOG_CLASS)
                                                                  : item_class_name(dialog_template.class_name);
@@ -265,14 +303,21 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& dialog_template, HW
     DestroyWindow(dialog);
     return nullptr;
   }
-  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  HWND first = first_focus_control(dialog);
   LRESULT focus_default = SendMessageW(dialog, WM_INITDIALOG, WPARAM(first), init_param);
   if (!IsWindow(dialog))
     return nullptr;
   if (focus_default) {
-    HWND target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    SetFocus(target ? target : dialog);
+    HWND target = first_focus_control(dialog);
+    if (target)
+      place_dialog_focus(dialog, target);
+    else
+      SetFocus(dialog);
   }
+  // What has the focus now (placed above or by WM_INITDIALOG itself) keeps
+  // it when the dialog is shown and activated.
+  if (Dialog* placed = find_dialog(dialog); placed && tree().is_within(GetFocus(), dialog) && GetFocus() != dialog)
+    placed->saved_focus = GetFocus();
   Dialog* after = find_dialog(dialog);
   if (after && (modal || (dialog_template.style & WS_VISIBLE)) && !after->ended)
     ShowWindow(dialog, SW_SHOW);
@@ -303,6 +348,38 @@ INT_PTR run_modal(HWND dialog)
   if (IsWindow(dialog))
     DestroyWindow(dialog);
   return result;
+}
+
+HWND focused_control(HWND dialog)
+{
+  HWND focus = GetFocus();
+  while (focus && GetParent(focus) != dialog && tree().is_within(focus, dialog))
+    focus = GetParent(focus);
+  return focus && focus != dialog && tree().is_within(focus, dialog) ? focus : nullptr;
+}
+
+HWND first_focus_control(HWND dialog)
+{
+  if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
+    return first;
+  for (HWND control : dialog_controls(dialog)) {
+    Window* window = tree().find(control);
+    if (window && window->has_visible_style() && window->is_enabled())
+      return control;
+  }
+  return nullptr;
+}
+
+void place_dialog_focus(HWND dialog, HWND target)
+{
+  Dialog* state = find_dialog(dialog);
+  if (!state || !target)
+    return;
+  SetFocus(target);
+  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+    SendMessageW(target, EM_SETSEL, 0, -1);
+  if ((state = find_dialog(dialog)))
+    update_default_look(dialog, *state, focused_control(dialog));
 }
 
 bool end_dialog(HWND dialog, INT_PTR result)

@@ -78,6 +78,19 @@ std::vector<HWND> dialog_controls(HWND dialog);
 // The dialog class's window procedure.
 LRESULT CALLBACK dialog_window_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The dialog's child that holds the focus (itself or through a child of its
+// own); none when the focus lies elsewhere.
+HWND focused_control(HWND dialog);
+
+// The control the dialog manager focuses first: the first that takes Tab,
+// else the first visible, enabled one.
+HWND first_focus_control(HWND dialog);
+
+// The dialog manager's own focus move (the initial focus, Tab, the arrows,
+// WM_NEXTDLGCTL): an edit control's text is selected, and the default look
+// goes to the focused push button, or back to the default one.
+void place_dialog_focus(HWND dialog, HWND target);
+
 // The class name of dialog windows.
 inline constexpr const WCHAR* DIALOG_CLASS = u"#32770";
 

@@ -33,23 +33,11 @@ bool starts_group(HWND control)
 
 bool is_push_button(LRESULT code) { return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON); }
 
-// The focus window's control: the dialog's child that holds it.
-HWND focused_control(HWND dialog)
-{
-  HWND focus = GetFocus();
-  while (focus && GetParent(focus) != dialog && tree().is_within(focus, dialog))
-    focus = GetParent(focus);
-  return focus && focus != dialog && tree().is_within(focus, dialog) ? focus : nullptr;
-}
-
 void move_focus(HWND dialog, bool backwards)
 {
   HWND target = GetNextDlgTabItem(dialog, focused_control(dialog), backwards);
-  if (!target)
-    return;
-  SetFocus(target);
-  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-    SendMessageW(target, EM_SETSEL, 0, -1);
+  if (target)
+    place_dialog_focus(dialog, target);
 }
 
 void move_in_group(HWND dialog, bool backwards)
@@ -58,7 +46,7 @@ void move_in_group(HWND dialog, bool backwards)
   HWND target = focus ? GetNextDlgGroupItem(dialog, focus, backwards) : nullptr;
   if (!target || target == focus)
     return;
-  SetFocus(target);
+  place_dialog_focus(dialog, target);
   // An automatic radio button reached by the arrows is checked.
   if ((SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
       && (GetWindowLongW(target, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
@@ -74,8 +62,7 @@ void click(HWND dialog, WORD id)
 }
 
 // Enter clicks the push button that has the focus, else the default push
-// button. A dialog without one does nothing on Enter, so that only its own
-// buttons end it.
+// button (IDOK when there is none); a disabled one takes no Enter.
 void press_default(HWND dialog)
 {
   HWND focus = focused_control(dialog);

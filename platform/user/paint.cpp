@@ -4,6 +4,7 @@
 #include "platform/core/api_boundary.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/user/invalidation.h"
+#include "platform/user/visibility.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_tree.h"
 #include "platform/win32/gdi.h"
@@ -20,6 +21,20 @@ void collect_subtree(HWND handle, std::vector<HWND>& out)
     for (HWND child : window->children)
       collect_subtree(child, out);
   }
+}
+
+// The bounds of what the window can paint of its update region: not what its
+// visible children cover when it clips them, nor what other windows hide.
+RECT paintable_bounds(Window& window, const gdi::Region& update)
+{
+  if (update.empty())
+    return RECT {};
+  gdi::Region paintable;
+  paintable.assign(visible_region(window));
+  ScreenPoint origin = tree().origin(window);
+  paintable.offset(int32_t(-origin.x), int32_t(-origin.y));
+  paintable.combine(paintable, update, gdi::RegionOp::And);
+  return paintable.empty() ? RECT {} : to_rect(paintable.bounds());
 }
 
 bool needs_paint(HWND handle)
@@ -127,7 +142,7 @@ try {
   validate(*window, nullptr);
   *lpPaint = PAINTSTRUCT {};
   lpPaint->hdc = gdi::create_window_dc(hWnd, &clip);
-  lpPaint->rcPaint = clip.empty() ? RECT {} : to_rect(clip.bounds());
+  lpPaint->rcPaint = paintable_bounds(*window, clip);
   if (erase)
     lpPaint->fErase = SendMessageW(hWnd, WM_ERASEBKGND, WPARAM(lpPaint->hdc), 0) == 0;
   return lpPaint->hdc;

@@ -183,6 +183,29 @@ TEST_F(MenuBar, ButtonsSendTheirCommandOnReleaseInside)
 // The tooltip shows once the stylus has been held 500 ms on the button, goes
 // while the stylus is off the button, comes back on it, and goes when the
 // stylus lifts.
+// A window that takes the capture during a press ends it: the button looks
+// released, its tooltip goes, and the lift sends no command.
+TEST_F(MenuBar, ACaptureTakenAwayEndsThePressAndItsTooltip)
+{
+  received() = {};
+  POINT on = centre(1);
+  down(on);
+  wait(controls::TOOLTIP_DELAY_MS);
+  HWND tooltip = controls::toolbar_tooltip(bar);
+  ASSERT_NE(tooltip, HWND(NULL));
+  SetCapture(owner);
+  TBBUTTON button {};
+  SendMessageW(bar, TB_GETBUTTON, 1, LPARAM(&button));
+  EXPECT_FALSE(button.fsState & TBSTATE_PRESSED);
+  EXPECT_FALSE(IsWindow(tooltip));
+  ReleaseCapture();
+  POINT client = on;
+  ScreenToClient(bar, &client);
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  up(on);
+  EXPECT_TRUE(received().commands.empty());
+}
+
 TEST_F(MenuBar, TooltipShowsWhileHeldAndGoesOnLift)
 {
   for (int i = 0; i < 3; ++i) {

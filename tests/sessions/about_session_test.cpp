@@ -20,17 +20,17 @@ struct Screen {
 class AboutSession : public testing::TestWithParam<Screen> { };
 
 // The icon, the two centred lines and the caption with its OK button, as in
-// the reviewed picture; keys (Escape, Enter, a letter, the space bar) leave
-// it open; a tap on OK closes it and the frozen screen is back full-screen.
-TEST_P(AboutSession, ShowsTheBoxAndOnlyOkClosesIt)
+// the reviewed picture; keys (Escape, a letter, the space bar, Tab) leave it
+// open; Enter closes it, as OK does, and the frozen screen is back
+// full-screen.
+TEST_P(AboutSession, ShowsTheBoxAndOnlyOkOrEnterClosesIt)
 {
   const Screen screen = GetParam();
   std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
   Session session("about-" + size);
-  std::string ok = std::to_string(screen.width - 17) + " 13";
   auto result = session.run("shot home.png\nlaunch\nshot start.png\ncommand 40003\nshot about.png\n"
-                            "key ESCAPE\nkey RETURN\nkey A\nkey 32\nkey TAB\nshot keys.png\n"
-                            "down " + ok + "\nup\nshot after.png\nkey ctrl+Q\n",
+                            "key ESCAPE\nkey A\nkey 32\nkey TAB\nshot keys.png\n"
+                            "key RETURN\nshot after.png\nkey ctrl+Q\n",
       { "--size", size });
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   std::filesystem::path golden

@@ -150,6 +150,30 @@ TEST(OptionsSessionLandscape, TheLowestControlsOfTheLensPageAreReached)
   EXPECT_NE(settingsIn(tabbed.deviceFolder()).find("\"Border\"=dword:00000000"), std::string::npos);
 }
 
+// The sheet worked with the keys alone: Home and End on the sliders, Space
+// on the boxes, Down in the closed zoom list, Up from Docking to a placement
+// within its group, Ctrl+Tab to the Control page, Down in the button list,
+// Enter for OK; the registry holds what was chosen.
+TEST(OptionsSessionKeys, TheKeyboardAloneChoosesAndStores)
+{
+  Session session("options-keys");
+  auto result = session.run("launch\nshot start.png\ncommand 40005\n"
+                            "key 36\nkey TAB\nkey 35\nkey TAB\nkey 32\nkey TAB\nkey DOWN\n" // sliders, Border, zoom
+                            "key TAB\nkey 32\nkey UP\n"                                    // Docking, Left / Right
+                            "key ctrl+TAB\nkey DOWN\nkey TAB\nkey 32\n"                    // Button 2, Tap N Hold
+                            "key RETURN\nshot after.png\nkey ctrl+Q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(compareScreens(session.shot("after.png"), session.shot("start.png")), "") << "the sheet closed";
+  std::string stored = settingsIn(session.deviceFolder());
+  const char* const values[] = {
+    "\"Horizontal\"=dword:00000000", "\"Vertical\"=dword:00000000", "\"Weight\"=dword:00000003",
+    "\"Border\"=dword:00000000", "\"TapNHold\"=dword:00000001", "\"Docking\"=dword:00000001",
+    "\"Button\"=dword:00000001",
+  };
+  for (const char* value : values)
+    EXPECT_NE(stored.find(value), std::string::npos) << value << " in\n" << stored;
+}
+
 // "Button 3" chosen on the Control page: a new session's button 3 launches
 // the program, button 1 still runs its own command.
 TEST(OptionsSessionTaps, TheChosenHardwareButtonStartsTheProgram)

@@ -89,6 +89,33 @@ TEST_F(CommonControls, NoClickWhenTheStylusLeavesOrTheBoxIsDisabled)
   EXPECT_FALSE(IsWindowEnabled(box));
 }
 
+// BM_SETSTATE on a push button: BM_GETSTATE reports BST_PUSHED and the face
+// looks as a press makes it look.
+TEST_F(CommonControls, PushButtonSetState)
+{
+  HWND button = control(u"Button", BS_PUSHBUTTON, { 10, 10, 110, 40 });
+  auto face = [&] {
+    UpdateWindow(button);
+    HDC dc = GetDC(button);
+    COLORREF colour = GetPixel(dc, 50, 8);
+    ReleaseDC(button, dc);
+    return colour;
+  };
+  COLORREF released = face();
+  const std::pair<WPARAM, LRESULT> steps[] = { { TRUE, BST_PUSHED }, { TRUE, BST_PUSHED }, { FALSE, 0 } };
+  for (auto [state, reported] : steps) {
+    SendMessageW(button, BM_SETSTATE, state, 0);
+    EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0), reported);
+    EXPECT_EQ(face() != released, state != FALSE);
+  }
+  stylus(user::StylusAction::Down, 20, 20);
+  COLORREF pressed = face();
+  stylus(user::StylusAction::Up, 20, 20);
+  SendMessageW(button, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(face(), pressed);
+  EXPECT_EQ(commands(), (std::vector<WORD> { BN_CLICKED }));
+}
+
 // BM_GETSTATE: the check, the highlight of BM_SETSTATE and the focus.
 TEST_F(CommonControls, ButtonStateBits)
 {
@@ -182,6 +209,8 @@ TEST_F(CommonControls, TheTrackbarsKeys)
     SetFocus(bar);
     settle();
     UINT scroll = style ? WM_VSCROLL : WM_HSCROLL;
+    // A key that cannot move the thumb (at an end) tells only TB_ENDTRACK.
+    constexpr WORD NONE = 0xFFFF;
     struct Step {
       UINT key;
       WORD code;
@@ -189,13 +218,16 @@ TEST_F(CommonControls, TheTrackbarsKeys)
     };
     const Step steps[] = {
       { VK_RIGHT, TB_LINEDOWN, 51 }, { VK_UP, TB_LINEUP, 50 }, { VK_NEXT, TB_PAGEDOWN, 70 },
-      { VK_PRIOR, TB_PAGEUP, 50 }, { VK_END, TB_BOTTOM, 100 }, { VK_DOWN, TB_LINEDOWN, 100 },
-      { VK_HOME, TB_TOP, 0 }, { VK_LEFT, TB_LINEUP, 0 },
+      { VK_PRIOR, TB_PAGEUP, 50 }, { VK_END, TB_BOTTOM, 100 }, { VK_DOWN, NONE, 100 }, { VK_NEXT, NONE, 100 },
+      { VK_END, NONE, 100 }, { VK_HOME, TB_TOP, 0 }, { VK_LEFT, NONE, 0 }, { VK_PRIOR, NONE, 0 }, { VK_HOME, NONE, 0 },
     };
     for (const Step& step : steps) {
       press(step.key);
       EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), step.position) << step.key;
-      EXPECT_EQ(scrolls(), (std::vector<Scroll> { { scroll, step.code, 0 }, { scroll, TB_ENDTRACK, 0 } })) << step.key;
+      std::vector<Scroll> told { { scroll, TB_ENDTRACK, 0 } };
+      if (step.code != NONE)
+        told.insert(told.begin(), { scroll, step.code, 0 });
+      EXPECT_EQ(scrolls(), told) << step.key;
       usertest::message_log().clear();
     }
     EXPECT_EQ(SendMessageW(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
@@ -411,6 +443,192 @@ TEST_F(CommonControls, TheTabControlsTabs)
   EXPECT_EQ(bottom_tab.top, 0);
   EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 0, 0), 1);
   EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 5, 0), -1);
+}
+
+}
+
+namespace {
+
+// A press whose capture another window takes ends there: nothing is told
+// when the stylus lifts, even over the control, and the control no longer
+// looks pressed. The trackbar ends its drag with TB_ENDTRACK alone; an open
+// list closes.
+TEST_F(CommonControls, ACaptureTakenAwayEndsThePress)
+{
+  struct Case {
+    const char* name;
+    const WCHAR* class_name;
+    DWORD style;
+    std::vector<WORD> commands; // told between the press and the lift
+    std::vector<Scroll> scrolls;
+  };
+  const Case cases[] = {
+    { "push button", u"Button", BS_PUSHBUTTON, {}, {} },
+    { "check box", u"Button", BS_AUTOCHECKBOX, {}, {} },
+    { "radio button", u"Button", BS_AUTORADIOBUTTON, {}, {} },
+    { "trackbar", u"msctls_trackbar32", TBS_NOTICKS, {}, { { WM_HSCROLL, TB_ENDTRACK, 0 } } },
+    { "drop-down list", u"ComboBox", CBS_DROPDOWNLIST, { CBN_DROPDOWN, CBN_CLOSEUP }, {} },
+  };
+  HWND other = control(u"Button", BS_PUSHBUTTON, { 200, 290, 230, 310 }, 7);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    HWND made = control(test.class_name, test.style, { 10, 10, 110, 30 });
+    if (test.class_name == std::u16string(u"msctls_trackbar32"))
+      SendMessageW(made, TBM_SETRANGE, TRUE, MAKELONG(0, 100)); // the thumb at the left end, under (12, 20)
+    usertest::message_log().clear();
+    stylus(user::StylusAction::Down, 12, 20);
+    EXPECT_NE(GetCapture(), nullptr);
+    SetCapture(other);
+    user::dispatch_pending();
+    EXPECT_EQ(commands(), test.commands);
+    EXPECT_EQ(scrolls(), test.scrolls);
+    usertest::message_log().clear();
+    // The lift reaches the control itself: it still tells nothing.
+    SendMessageW(made, WM_LBUTTONUP, 0, MAKELPARAM(2, 10));
+    stylus(user::StylusAction::Up, 12, 20);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(scrolls().empty());
+    EXPECT_EQ(SendMessageW(made, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    EXPECT_EQ(SendMessageW(made, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_FALSE(SendMessageW(made, CB_GETDROPPEDSTATE, 0, 0));
+    ReleaseCapture();
+    DestroyWindow(made);
+    settle();
+  }
+}
+
+// Disabled while pressed (WM_ENABLE, whether or not the focus moves), a
+// button lets the press go unclicked.
+TEST_F(CommonControls, DisablingAPressedButtonEndsThePress)
+{
+  for (DWORD style : { DWORD(BS_PUSHBUTTON), DWORD(BS_AUTOCHECKBOX) }) {
+    SCOPED_TRACE(style);
+    HWND button = control(u"Button", style);
+    stylus(user::StylusAction::Down, 20, 20);
+    ASSERT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+    SendMessageW(button, WM_ENABLE, FALSE, 0);
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    EXPECT_NE(GetCapture(), button);
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    stylus(user::StylusAction::Up, 20, 20);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    DestroyWindow(button);
+    settle();
+  }
+}
+
+}
+
+namespace {
+
+const WCHAR* const FRUIT[] = { u"apple", u"Banana", u"banjo", u"cherry", u"date", u"apricot" };
+
+// The text and search messages of both kinds of combo box, step by step.
+TEST_F(CommonControls, TheComboBoxsTextAndSearchMessages)
+{
+  constexpr LRESULT SAME = 0x7FFF; // the result of the drop-down list, for the drop-down too
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    const WCHAR* text;
+    LRESULT list, dropdown; // the result for each kind
+    int selection;
+    const char16_t* list_text; // WM_GETTEXT afterwards, of the drop-down list (of the field: see below)
+  };
+  const Step steps[] = {
+    { WM_SETTEXT, 0, u"banjo", CB_ERR, TRUE, CB_ERR, u"" },
+    { CB_SETCURSEL, 1, nullptr, 1, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"ban", 1, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, 1, u"ban", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, 2, u"BAN", 1, SAME, 1, u"Banana" }, // wraps, whatever the case
+    { CB_FINDSTRING, 5, u"ap", 0, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"x", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRING, WPARAM(-1), u"", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, WPARAM(-1), u"BANJO", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, WPARAM(-1), u"ban", CB_ERR, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, 2, u"banjo", 2, SAME, 1, u"Banana" },
+    { CB_FINDSTRINGEXACT, 10, u"apple", 0, SAME, 1, u"Banana" },
+    { CB_SELECTSTRING, WPARAM(-1), u"ch", 3, SAME, 3, u"cherry" },
+    { CB_SELECTSTRING, WPARAM(-1), u"q", CB_ERR, SAME, 3, u"cherry" },
+    { CB_SETEDITSEL, 0, nullptr, CB_ERR, TRUE, 3, u"cherry" },
+    { CB_GETEDITSEL, 0, nullptr, CB_ERR, MAKELONG(1, 3), 3, u"cherry" },
+    { CB_LIMITTEXT, 3, nullptr, TRUE, TRUE, 3, u"cherry" },
+  };
+  for (DWORD kind : { DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN) }) {
+    SCOPED_TRACE(kind);
+    HWND combo = control(u"ComboBox", kind, { 10, 10, 110, 150 });
+    for (const WCHAR* item : FRUIT)
+      SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.message);
+      LPARAM lParam = step.message == CB_SETEDITSEL ? MAKELPARAM(1, 3) : LPARAM(step.text);
+      LRESULT expected = kind == CBS_DROPDOWN && step.dropdown != SAME ? step.dropdown : step.list;
+      EXPECT_EQ(SendMessageW(combo, step.message, step.wParam, lParam), expected);
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), step.selection);
+      WCHAR text[32] {};
+      LRESULT length = SendMessageW(combo, WM_GETTEXT, 32, LPARAM(text));
+      // The field keeps what WM_SETTEXT put there until a selection replaces it.
+      std::u16string field = step.selection < 0 && kind == CBS_DROPDOWN ? u"banjo" : step.list_text;
+      EXPECT_EQ(std::u16string(text), field);
+      EXPECT_EQ(length, LRESULT(field.size()));
+      EXPECT_EQ(SendMessageW(combo, WM_GETTEXTLENGTH, 0, 0), LRESULT(field.size()));
+    }
+    EXPECT_EQ(SendMessageW(combo, WM_GETDLGCODE, 0, 0) & (DLGC_WANTARROWS | DLGC_WANTCHARS),
+        DLGC_WANTARROWS | DLGC_WANTCHARS);
+    DestroyWindow(combo);
+    settle();
+  }
+  HWND tabs = control(u"SysTabControl32", 0);
+  EXPECT_EQ(SendMessageW(tabs, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+// The keys of a closed box, and of its open list: each change of the
+// selection is told at once with CBN_SELCHANGE; a field of its own keeps
+// Left, Right, Home and End; letters select by their first letter.
+TEST_F(CommonControls, TheComboBoxsKeysSelectAtOnce)
+{
+  struct Step {
+    UINT message;
+    WPARAM key;
+    int list, dropdown; // the selection afterwards
+  };
+  const Step steps[] = {
+    { WM_KEYDOWN, VK_DOWN, 4, 4 }, { WM_KEYDOWN, VK_UP, 3, 3 }, { WM_KEYDOWN, VK_RIGHT, 4, 3 },
+    { WM_KEYDOWN, VK_LEFT, 3, 3 }, { WM_KEYDOWN, VK_END, 5, 3 }, { WM_KEYDOWN, VK_HOME, 0, 3 },
+    { WM_KEYDOWN, VK_HOME, 0, 3 }, { WM_KEYDOWN, VK_NEXT, 5, 5 }, { WM_KEYDOWN, VK_PRIOR, 0, 0 },
+    { WM_CHAR, 'b', 1, 0 }, { WM_CHAR, 'a', 5, 0 }, { WM_CHAR, 'C', 3, 0 },
+    { WM_KEYDOWN, VK_F4, 3, 0 }, // opens the list
+    { WM_KEYDOWN, VK_DOWN, 4, 1 }, { WM_KEYDOWN, VK_DOWN, 5, 2 }, { WM_KEYDOWN, VK_RETURN, 5, 2 },
+  };
+  for (DWORD kind : { DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN) }) {
+    SCOPED_TRACE(kind);
+    HWND combo = control(u"ComboBox", kind, { 10, 10, 110, 250 });
+    for (const WCHAR* item : FRUIT)
+      SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageW(combo, CB_SETCURSEL, 3, 0);
+    HWND target = kind == CBS_DROPDOWN ? GetWindow(combo, GW_CHILD) : combo;
+    SetFocus(target);
+    settle();
+    int before = 3;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.key);
+      if (kind == CBS_DROPDOWN && step.message == WM_CHAR)
+        continue; // typed into the field
+      SendMessageW(target, step.message, step.key, 0);
+      int after = kind == CBS_DROPDOWN ? step.dropdown : step.list;
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), after);
+      std::vector<WORD> told = commands();
+      std::erase_if(told, [](WORD code) { return code != CBN_SELCHANGE; });
+      EXPECT_EQ(told.size(), after != before && step.key != VK_F4 ? 1u : 0u);
+      before = after;
+      usertest::message_log().clear();
+    }
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    DestroyWindow(combo);
+    settle();
+  }
 }
 
 }

@@ -97,6 +97,52 @@ TEST_F(ControlsTest, EditTypingIsLinearInWhatIsTyped)
   EXPECT_LE(long_text, short_text * 5 / 2) << short_text << " units for 2000 characters";
 }
 
+// EM_LIMITTEXT binds what is typed, not WM_SETTEXT; typing past the limit
+// (or, without ES_AUTOHSCROLL, past the width) tells EN_MAXTEXT.
+TEST_F(ControlsTest, EditLimitBindsOnlyTyping)
+{
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width;
+    const char16_t* set; // WM_SETTEXT, the caret then put at its end
+    const char16_t* typed;
+    const char16_t* text;
+    std::vector<WORD> told; // while typing
+  };
+  const Case cases[] = {
+    { "set longer than the limit", ES_AUTOHSCROLL, 100, u"abcdef", u"", u"abcdef", {} },
+    { "typed at a full text", ES_AUTOHSCROLL, 100, u"abcdef", u"x", u"abcdef", { EN_MAXTEXT } },
+    { "typed up to the limit and past it", ES_AUTOHSCROLL, 100, u"a", u"xyz", u"axy",
+        { EN_CHANGE, EN_CHANGE, EN_MAXTEXT } },
+    { "past the width", 0, 30, u"", u"WWWWWWWW", nullptr, {} },
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    HWND edit = control(u"EDIT", test.style, test.width);
+    SendMessageW(edit, EM_LIMITTEXT, 3, 0);
+    SendMessageW(edit, WM_SETTEXT, 0, LPARAM(test.set));
+    SendMessageW(edit, EM_SETSEL, 0x7FFF, 0x7FFF);
+    usertest::message_log().clear();
+    type(edit, test.typed);
+    std::vector<WORD> told = notifications();
+    if (!test.text) {
+      // A change for each letter that fits, then one EN_MAXTEXT for each
+      // that does not.
+      size_t fitted = text_of(edit).size();
+      ASSERT_LT(fitted, 8u);
+      std::vector<WORD> expected(fitted, EN_CHANGE);
+      expected.resize(8, EN_MAXTEXT);
+      EXPECT_EQ(told, expected);
+    } else {
+      EXPECT_EQ(text_of(edit), test.text);
+      EXPECT_EQ(told, test.told);
+    }
+    DestroyWindow(edit);
+    settle();
+  }
+}
+
 TEST_F(ControlsTest, EditSelectionByTheStylus)
 {
   HWND edit = control(u"EDIT", ES_AUTOHSCROLL, 200, u"one two three");
@@ -114,6 +160,12 @@ TEST_F(ControlsTest, EditSelectionByTheStylus)
   SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(199, 10));
   SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(199, 10));
   EXPECT_EQ(selection(edit), DWORD(MAKELONG(3, 3)));
+  // The capture taken by another window ends the selecting.
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+  SetCapture(parent);
+  SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(199, 10));
+  EXPECT_EQ(selection(edit), DWORD(MAKELONG(0, 0)));
+  ReleaseCapture();
   EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
 }
 

@@ -75,9 +75,15 @@ TEST(EditModel, KeysAndTyping)
 TEST(EditModel, LimitLeavesOutWhatDoesNotFit)
 {
   EditModel m = model(u"abc", 3, 3, 5);
-  EXPECT_TRUE(m.replace_selection(u"defg"));
+  bool cut = false;
+  EXPECT_TRUE(m.replace_selection(u"de", &cut));
+  EXPECT_FALSE(cut);
+  m.select(3, 5);
+  EXPECT_TRUE(m.replace_selection(u"defg", &cut));
+  EXPECT_TRUE(cut);
   EXPECT_EQ(m.text(), u"abcde");
-  EXPECT_FALSE(m.replace_selection(u"x"));
+  EXPECT_FALSE(m.replace_selection(u"x", &cut));
+  EXPECT_TRUE(cut);
   EXPECT_EQ(m.text(), u"abcde");
   // Replacing a selection frees its room first.
   m.select(0, 2);

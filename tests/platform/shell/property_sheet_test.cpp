@@ -332,3 +332,67 @@ TEST_F(PropertySheet, TheLinkStartsTheHelpViewer)
 }
 
 }
+
+namespace {
+
+// The sheet's keys: Tab and Shift+Tab run through the tab row and the
+// page's controls; on the tab row Left and Right change pages and keep the
+// focus there; Ctrl+Tab and Ctrl+Shift+Tab change pages (wrapping) unless
+// the page refuses to be left; Enter is OK.
+TEST_F(PropertySheet, TheSheetsKeys)
+{
+  constexpr int TABS = -1;
+  struct Step {
+    const char* name;
+    std::vector<UINT> held; // modifiers held down for the key
+    UINT key;
+    int page;
+    int focus; // a control's identifier, or TABS
+  };
+  const Step steps[] = {
+    { "Tab to the box", {}, VK_TAB, 0, 13 },
+    { "Tab to the tab row", {}, VK_TAB, 0, TABS },
+    { "Tab wraps to the page's first", {}, VK_TAB, 0, 11 },
+    { "Shift+Tab back to the tab row", { VK_SHIFT }, VK_TAB, 0, TABS },
+    { "Right on the tab row", {}, VK_RIGHT, 1, TABS },
+    { "Left on the tab row", {}, VK_LEFT, 0, TABS },
+    { "Ctrl+Tab", { VK_CONTROL }, VK_TAB, 1, TABS },
+    { "Ctrl+Tab wraps", { VK_CONTROL }, VK_TAB, 0, TABS },
+    { "Ctrl+Shift+Tab wraps back", { VK_CONTROL, VK_SHIFT }, VK_TAB, 1, TABS },
+    { "Ctrl+Tab refused by the page", { VK_CONTROL }, VK_TAB, 1, TABS },
+  };
+  std::vector<std::pair<int, int>> seen; // (page, focus) after each step
+  testenv::ScriptedInput input([] { PostMessageW(sheet(), WM_COMMAND, IDCANCEL, 0); });
+  for (const Step& step : steps) {
+    input.add([&step] {
+      if (std::string(step.name) == "Ctrl+Tab refused by the page")
+        pageLogs[1].refuse = true;
+      for (UINT held : step.held)
+        user::inject_key(held, true);
+      user::inject_key(step.key, true);
+      user::inject_key(step.key, false);
+      for (UINT held : step.held)
+        user::inject_key(held, false);
+    });
+    input.add([&seen] {
+      HWND focus = GetFocus();
+      int page = int(SendMessageW(tabs(), TCM_GETCURSEL, 0, 0));
+      seen.push_back({ page, focus == tabs() ? TABS : GetDlgCtrlID(focus) });
+      pageLogs[1].refuse = false;
+      PostMessageW(sheet(), WM_NULL, 0, 0); // wakes the loop for the next step
+    });
+  }
+  input.key(VK_RETURN);
+  testenv::InputScope scope(input);
+  EXPECT_EQ(PropertySheetW(&m_header), 1);
+  EXPECT_EQ(input.left(), 0u);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    EXPECT_EQ(seen[i], std::make_pair(steps[i].page, steps[i].focus));
+  }
+  EXPECT_EQ(pageLogs[0].notices.back(), UINT(PSN_APPLY));
+  EXPECT_EQ(pageLogs[1].notices.back(), UINT(PSN_APPLY));
+}
+
+}

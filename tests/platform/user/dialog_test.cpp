@@ -367,19 +367,20 @@ TEST_F(DialogTest, ChildDialogLiesInItsParent)
   DestroyWindow(page);
 }
 
-TEST_F(DialogKeys, EscapeCancelsEnterPressesOnlyADefaultButton)
+TEST_F(DialogKeys, EscapeCancelsEnterPressesTheDefaultButtonOrOk)
 {
   press(VK_ESCAPE);
-  press(VK_RETURN); // no default push button: nothing
-  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL }));
+  EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+  press(VK_RETURN); // no default push button: IDOK
+  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, IDOK }));
   SendMessageW(dialog, DM_SETDEFID, 13, 0);
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(13, DC_HASDEFID));
   press(VK_RETURN);
-  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, 13 }));
+  EXPECT_EQ(commands, (std::vector<WORD> { IDCANCEL, IDOK, 13 }));
   // Other windows' messages are not the dialog's.
   MSG other { owner, WM_KEYDOWN, VK_ESCAPE, 0, 0, {} };
   EXPECT_FALSE(IsDialogMessageW(dialog, &other));
-  EXPECT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands.size(), 3u);
 }
 
 TEST_F(DialogKeys, FocusReturnsToTheControlThatHadItWhenReactivated)
@@ -390,6 +391,44 @@ TEST_F(DialogKeys, FocusReturnsToTheControlThatHadItWhenReactivated)
   EXPECT_EQ(GetFocus(), owner);
   SetForegroundWindow(dialog);
   EXPECT_EQ(focused_id(), 13);
+}
+
+}
+
+namespace {
+
+// Each message reaches the dialog procedure with no result set: one handled
+// without setting it answers 0, not what an earlier message left.
+TEST_F(DialogTest, EachMessageStartsWithNoResult)
+{
+  constexpr UINT SETS_FIVE = WM_USER + 1, HANDLED = WM_USER + 2, READS = WM_USER + 3, UNHANDLED = WM_USER + 4;
+  LONG_PTR read = -1;
+  handlers()[5] = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == SETS_FIVE)
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 5);
+    if (message == READS)
+      read = GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
+    return message == WM_INITDIALOG || message == SETS_FIVE || message == HANDLED;
+  };
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_DIALOG);
+  HWND dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(LoadResource(module, found)), owner,
+      scripted_procedure, 5);
+  ASSERT_TRUE(dialog);
+  struct Step {
+    UINT message;
+    LRESULT result;
+    LONG_PTR left; // DWLP_MSGRESULT afterwards
+  };
+  const Step steps[] = { { SETS_FIVE, 5, 5 }, { HANDLED, 0, 0 }, { SETS_FIVE, 5, 5 }, { UNHANDLED, 0, 0 } };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.message - WM_USER);
+    EXPECT_EQ(SendMessageW(dialog, step.message, 0, 0), step.result);
+    EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_MSGRESULT), step.left);
+  }
+  SendMessageW(dialog, SETS_FIVE, 0, 0);
+  SendMessageW(dialog, READS, 0, 0);
+  EXPECT_EQ(read, 0);
+  DestroyWindow(dialog);
 }
 
 }

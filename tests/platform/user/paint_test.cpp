@@ -153,5 +153,42 @@ TEST_F(PaintTest, WindowContextIsClippedByWindowsAboveAndChildren)
   EXPECT_TRUE(is_white(20, 20));
 }
 
+
+// rcPaint bounds what the window can paint of its update region: a parent
+// that clips its children gets nothing to paint where its invalid part lies
+// under a visible child.
+TEST_F(PaintTest, PaintRectLeavesOutWhatAChildCovers)
+{
+  HWND parent = CreateWindowExW(0, u"Painter", u"", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 240, 320, nullptr, nullptr,
+      nullptr, nullptr);
+  HWND child = make(u"Painter", { 20, 20, 120, 120 }, parent);
+  ValidateRect(parent, nullptr);
+  struct Case {
+    const char* name;
+    RECT invalid;
+    bool child_visible;
+    RECT painted;
+  };
+  const Case cases[] = {
+    { "all under the child", { 30, 30, 60, 60 }, true, {} },
+    { "partly under it", { 100, 30, 160, 60 }, true, { 120, 30, 160, 60 } },
+    { "clear of it", { 130, 130, 140, 140 }, true, { 130, 130, 140, 140 } },
+    { "under the hidden child", { 30, 30, 60, 60 }, false, { 30, 30, 60, 60 } },
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ShowWindow(child, test.child_visible ? SW_SHOWNA : SW_HIDE);
+    ValidateRect(parent, nullptr);
+    InvalidateRect(parent, &test.invalid, FALSE);
+    PAINTSTRUCT paint {};
+    BeginPaint(parent, &paint);
+    EndPaint(parent, &paint);
+    EXPECT_EQ(paint.rcPaint.left, test.painted.left);
+    EXPECT_EQ(paint.rcPaint.top, test.painted.top);
+    EXPECT_EQ(paint.rcPaint.right, test.painted.right);
+    EXPECT_EQ(paint.rcPaint.bottom, test.painted.bottom);
+  }
+}
+
 }
 }
