@@ -116,7 +116,12 @@ bool fits(HWND window, const Edit& edit, const EditModel& model)
 void insert(HWND window, Edit& edit, std::u16string_view text)
 {
   if (style_of(window) & ES_AUTOHSCROLL) {
-    if (edit.model.replace_selection(text))
+    // No width to check: typed straight into the model, with no copy of it.
+    bool cut = false;
+    bool altered = edit.model.replace_selection(text, &cut);
+    if (cut)
+      notify_parent(window, EN_MAXTEXT);
+    if (altered)
       changed(window, edit);
     return;
   }
