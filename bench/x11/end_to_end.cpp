@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int ROUNDS = 8;               // each runs this often, all taking turns
 constexpr int MOTIONS_PER_ROUND = 250;  // 2,000 motions each in all
 constexpr int WAIT_MS = 2000;
-constexpr int TAP_TRIES = 5;
 
 struct Rect {
   int left, top, right, bottom;
@@ -78,6 +77,7 @@ public:
     m_damage = xcb_generate_id(m_c);
     xcb_damage_create(m_c, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     sync();
+    discard_events();
   }
   ~Observer()
   {
@@ -97,6 +97,16 @@ public:
     xcb_flush(m_c);
   }
   void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+  // The server reports the whole root as drawn when the damage object is
+  // made: left in the queue, it would pass for the first launch's full
+  // frame before the program has a window, and its tap would land on the
+  // bare desktop.
+  void discard_events()
+  {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c))
+      std::free(event);
+  }
 
   uint32_t pixel(int x, int y)
   {
@@ -275,19 +285,16 @@ bool bring_up(Observer& observer, const Subject& subject, ScreenSize s, Process&
   if (!shown)
     return false;
   samples.launch_ms.push_back(since_ms(process.start(), *shown));
-  // A tap in the first moments after the frozen screen shows may go
-  // unseen by the program: tapped again until the picture follows the
-  // pointer to the path's start.
+  // One tap, as a user gives it: one the program does not see is a lost
+  // launch, never tapped again.
   auto [tx, ty] = subject.tap(s);
   auto [x, y] = subject.path(s, first_motion);
-  for (int tries = 0; tries < TAP_TRIES; ++tries) {
-    observer.motion(tx, ty);
-    observer.button(true);
-    observer.motion(x, y);
-    if (observer.wait_for_pixel(subject.watch(s, x, y), Clock::now() + std::chrono::milliseconds(300)))
-      return true;
-    observer.button(false);
-  }
+  observer.motion(tx, ty);
+  observer.button(true);
+  observer.motion(x, y);
+  if (observer.wait_for_pixel(subject.watch(s, x, y), Clock::now() + std::chrono::milliseconds(WAIT_MS)))
+    return true;
+  observer.button(false);
   return false;
 }
 

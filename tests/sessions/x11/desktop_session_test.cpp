@@ -228,6 +228,39 @@ TEST(DesktopSession, TapAndHoldKeysAndASecondInstance)
   EXPECT_TRUE(window_gone(*desktop.x));
 }
 
+// A touch the moment the program's window shows is the run's first touch:
+// launch after launch, pressed and moved as soon as the window is
+// viewable, each shows the lens where the stylus went and ends the run on
+// the release.
+TEST(DesktopSession, ATouchAsSoonAsTheWindowShowsIsNeverLost)
+{
+  REQUIRE_XVFB();
+  Session session("x11-desktop-first-touch");
+  testenv::writeSettingsFile(session.deviceFolder(), { { "Horizontal", 120 }, { "Vertical", 160 } });
+  Desktop desktop(session, 640, 480, 24);
+  ASSERT_TRUE(desktop.server->running());
+  XClient& x = *desktop.x;
+  const testenv::ExpectedScreen lens = testenv::expectedLensScreen(desktop.pattern, testenv::LensOptions {}, 310, 205);
+  constexpr int LAUNCHES = 40;
+  for (int launch = 0; launch < LAUNCHES; ++launch) {
+    SCOPED_TRACE("launch " + std::to_string(launch));
+    auto program = desktop.launch("errors.txt");
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10); !shown && std::chrono::steady_clock::now() < until;)
+      shown = x.find_viewable(PROGRAM_CLASS).has_value();
+    ASSERT_TRUE(shown) << testenv::readText(session.file("errors.txt"));
+    x.fake(XCB_MOTION_NOTIFY, 0, 300, 200);
+    x.fake(XCB_BUTTON_PRESS, 1);
+    x.fake(XCB_MOTION_NOTIFY, 0, 310, 205);
+    x.sync();
+    EXPECT_EQ(screen_becomes(x, lens), "");
+    x.fake(XCB_BUTTON_RELEASE, 1);
+    x.sync();
+    ASSERT_EQ(program->wait(3000), 0) << testenv::readText(session.file("errors.txt"));
+    ASSERT_TRUE(window_gone(x));
+  }
+}
+
 // The first lens reaches into the band of the menu bar, which the touch
 // hides: on the desktop too the lens is whole there.
 TEST(DesktopSession, TheFirstLensIsWholeWhereTheMenuBarWas)
