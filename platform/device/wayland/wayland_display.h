@@ -137,6 +137,8 @@ private:
   WaylandDisplay(const WaylandOptions& options, wl_display* display);
   bool bind_globals(OpenError& error);
   bool take_snapshot(OpenError& error);
+  // The output under the pointer, else the first.
+  OutputInfo output_under_pointer();
   bool take_portal_snapshot(OpenError& error);
   void create_screen_memory(int width, int height);
   void create_surface();
@@ -179,6 +181,7 @@ private:
   int m_cursor_hot_y { 0 };
   uint32_t m_enter_serial { 0 };
   bool m_pointer_inside { false };
+  wl_surface* m_pointer_surface { nullptr }; // any of ours the pointer is over
   double m_pointer_x { 0 };
   double m_pointer_y { 0 };
   std::optional<int32_t> m_touch_id;

@@ -83,6 +83,7 @@ void WaylandDisplay::seat_capabilities(uint32_t capabilities)
     wl_pointer_destroy(m_pointer);
     m_pointer = nullptr;
     m_pointer_inside = false;
+    m_pointer_surface = nullptr;
   }
   if (keyboard && !m_keyboard) {
     m_keyboard = wl_seat_get_keyboard(m_seat);
@@ -103,6 +104,7 @@ void WaylandDisplay::seat_capabilities(uint32_t capabilities)
 void WaylandDisplay::pointer_enter(uint32_t serial, wl_surface* surface, double x, double y)
 {
   m_enter_serial = serial;
+  m_pointer_surface = surface;
   m_pointer_inside = ours(surface);
   m_pointer_x = x;
   m_pointer_y = y;
@@ -110,7 +112,11 @@ void WaylandDisplay::pointer_enter(uint32_t serial, wl_surface* surface, double 
     set_cursor_hidden(m_stylus_down);
 }
 
-void WaylandDisplay::pointer_left() { m_pointer_inside = false; }
+void WaylandDisplay::pointer_left()
+{
+  m_pointer_inside = false;
+  m_pointer_surface = nullptr;
+}
 
 void WaylandDisplay::pointer_motion(double x, double y)
 {

@@ -96,7 +96,7 @@ const xdg_toplevel_listener TOPLEVEL_LISTENER {
 
 bool WaylandDisplay::take_snapshot(OpenError& error)
 {
-  m_target = m_outputs.front();
+  m_target = output_under_pointer();
   if (!m_screencopy)
     return take_portal_snapshot(error);
   Capture c;

@@ -36,7 +36,7 @@ void write_invisible_cursor(const std::filesystem::path& path)
 
 bool HeadlessSway::installed() { return access("/usr/bin/sway", X_OK) == 0 && access("/usr/bin/grim", X_OK) == 0; }
 
-HeadlessSway::HeadlessSway(int width, int height, int scale, const std::vector<std::string>& extra_config)
+HeadlessSway::HeadlessSway(int width, int height, int scale, const std::vector<std::string>& extra_config, int outputs)
 {
   char pattern[] = "/tmp/vitrelo-sway-XXXXXX";
   if (!mkdtemp(pattern))
@@ -51,6 +51,11 @@ HeadlessSway::HeadlessSway(int width, int height, int scale, const std::vector<s
   config << "xwayland disable\n"
          << "output HEADLESS-1 mode " << width << "x" << height << " scale " << scale << "\n"
          << "seat seat0 xcursor_theme invisible 24\n";
+  if (outputs > 1)
+    config << "output HEADLESS-1 pos 0 0\n";
+  for (int output = 2; output <= outputs; ++output)
+    config << "output HEADLESS-" << output << " mode " << width << "x" << height << " scale " << scale << " pos " << (output - 1) * width / scale
+           << " 0\n";
   for (const std::string& line : extra_config)
     config << line << "\n";
   config.close();
@@ -62,7 +67,7 @@ HeadlessSway::HeadlessSway(int width, int height, int scale, const std::vector<s
   m_process = std::make_unique<ChildProcess>(
       std::vector<std::string> { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", (root / "config").string() }, "",
       std::vector<std::string> { "XDG_RUNTIME_DIR=" + m_runtime_dir, "HOME=" + m_runtime_dir, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=1", "WAYLAND_DISPLAY=", "DISPLAY=", "XCURSOR_PATH=" + (root / "icons").string() },
+        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs), "WAYLAND_DISPLAY=", "DISPLAY=", "XCURSOR_PATH=" + (root / "icons").string() },
       (root / "sway.log").string());
   for (int waited = 0; waited < 10000 && m_process->running(); waited += 20) {
     for (const auto& entry : std::filesystem::directory_iterator(root))
@@ -95,9 +100,12 @@ std::vector<std::string> HeadlessSway::client_environment() const
     "XCURSOR_THEME=invisible" };
 }
 
-bool HeadlessSway::grab(const std::string& png) const
+bool HeadlessSway::grab(const std::string& png, const std::string& output) const
 {
-  ChildProcess grim({ "grim", png }, "", client_environment());
+  std::vector<std::string> argv { "grim", png };
+  if (!output.empty())
+    argv.insert(argv.begin() + 1, { "-o", output });
+  ChildProcess grim(argv, "", client_environment());
   return grim.wait(10000) == 0;
 }
 

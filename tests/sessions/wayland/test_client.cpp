@@ -32,6 +32,15 @@ const zwlr_layer_surface_v1_listener LAYER_LISTENER {
   [](void*, zwlr_layer_surface_v1*) {},
 };
 
+const wl_output_listener OUTPUT_LISTENER {
+  [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
+  [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},
+  [](void*, wl_output*) {},
+  [](void*, wl_output*, int32_t) {},
+  [](void* data, wl_output* output, const char* name) { self(data)->output_named(output, name); },
+  [](void*, wl_output*, const char*) {},
+};
+
 int memory_file(size_t size)
 {
   int fd = memfd_create("test-client", MFD_CLOEXEC);
@@ -102,6 +111,8 @@ TestClient::~TestClient()
     zwp_virtual_keyboard_manager_v1_destroy(m_keyboard_manager);
   if (m_layer_shell)
     zwlr_layer_shell_v1_destroy(m_layer_shell);
+  for (auto& placed : m_outputs)
+    wl_output_destroy(placed.second);
   if (m_seat)
     wl_seat_destroy(m_seat);
   if (m_shm)
@@ -121,7 +132,11 @@ void TestClient::global(wl_registry* registry, uint32_t name, const char* interf
     m_shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   else if (which == wl_seat_interface.name && !m_seat)
     m_seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
-  else if (which == zwlr_layer_shell_v1_interface.name)
+  else if (which == wl_output_interface.name) {
+    auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
+    wl_output_add_listener(output, &OUTPUT_LISTENER, this);
+    m_outputs.emplace_back("", output);
+  } else if (which == zwlr_layer_shell_v1_interface.name)
     m_layer_shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
   else if (which == zwlr_virtual_pointer_manager_v1_interface.name)
     m_pointer_manager = static_cast<zwlr_virtual_pointer_manager_v1*>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -139,6 +154,26 @@ void TestClient::configured(zwlr_layer_surface_v1* layer, uint32_t serial)
     m_configured = true;
 }
 
+void TestClient::output_named(wl_output* output, const char* name)
+{
+  for (auto& named : m_outputs)
+    if (named.second == output)
+      named.first = name;
+}
+
+// The outputs are named once the compositor has said their names.
+wl_output* TestClient::named_output(const std::string& name)
+{
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (auto& [named, output] : m_outputs)
+      if (named == name)
+        return output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sync();
+  }
+  return nullptr;
+}
+
 void TestClient::sync() { wl_display_roundtrip(m_display); }
 
 uint32_t TestClient::now()
@@ -146,9 +181,9 @@ uint32_t TestClient::now()
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-zwlr_layer_surface_v1* TestClient::layer_surface(wl_surface* surface, uint32_t layer, bool keyboard)
+zwlr_layer_surface_v1* TestClient::layer_surface(wl_surface* surface, uint32_t layer, bool keyboard, wl_output* output)
 {
-  zwlr_layer_surface_v1* layer_surface = zwlr_layer_shell_v1_get_layer_surface(m_layer_shell, surface, nullptr, layer, "test");
+  zwlr_layer_surface_v1* layer_surface = zwlr_layer_shell_v1_get_layer_surface(m_layer_shell, surface, output, layer, "test");
   zwlr_layer_surface_v1_add_listener(layer_surface, &LAYER_LISTENER, this);
   if (keyboard) {
     zwlr_layer_surface_v1_set_size(layer_surface, 8, 8);
@@ -190,11 +225,12 @@ wl_buffer* TestClient::make_buffer(int width, int height, const device::Image* p
 
 // The surfaces live as long as the connection: the compositor shows them
 // until the client goes.
-void TestClient::show_background(const device::Image& picture)
+void TestClient::show_background(const device::Image& picture, const std::string& output)
 {
   wl_surface* surface = wl_compositor_create_surface(m_compositor);
   wl_surface_set_buffer_scale(surface, m_scale);
-  layer_surface(surface, ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, false);
+  wl_output* on = output.empty() ? nullptr : named_output(output);
+  layer_surface(surface, ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, false, on);
   wl_surface_attach(surface, make_buffer(picture.width, picture.height, &picture), 0, 0);
   wl_surface_damage_buffer(surface, 0, 0, picture.width, picture.height);
   wl_surface_commit(surface);

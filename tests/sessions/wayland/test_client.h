@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct wl_display;
@@ -39,9 +40,11 @@ public:
   TestClient& operator=(const TestClient&) = delete;
 
   bool ready() const { return m_pointer && m_keyboard && m_layer_shell; }
-  // Shows the picture (the output's size) as the desktop's background.
-  void show_background(const device::Image& picture);
-  // The pointer to this output pixel.
+  // Shows the picture (the output's size) as the desktop's background, on
+  // the output of that name (empty: where the compositor puts it).
+  void show_background(const device::Image& picture, const std::string& output = "");
+  // The pointer to this pixel of the `width` × `height` the client was made
+  // with (all outputs side by side, when there are several).
   void move(int x, int y);
   void press();
   void release();
@@ -55,9 +58,11 @@ public:
 
   void global(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
   void configured(zwlr_layer_surface_v1* layer, uint32_t serial);
+  void output_named(wl_output* output, const char* name);
 
 private:
-  zwlr_layer_surface_v1* layer_surface(wl_surface* surface, uint32_t layer, bool keyboard);
+  zwlr_layer_surface_v1* layer_surface(wl_surface* surface, uint32_t layer, bool keyboard, wl_output* output = nullptr);
+  wl_output* named_output(const std::string& name);
   wl_buffer* make_buffer(int width, int height, const device::Image* picture);
   uint32_t now();
 
@@ -81,6 +86,7 @@ private:
   std::vector<wl_surface*> m_surfaces;
   std::vector<zwlr_layer_surface_v1*> m_layers;
   std::vector<wl_buffer*> m_buffers;
+  std::vector<std::pair<std::string, wl_output*>> m_outputs; // with their names
 };
 
 }
