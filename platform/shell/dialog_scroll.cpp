@@ -2,6 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
+#include "platform/user/message_decode.h"
 
 #include <algorithm>
 #include <map>
@@ -111,15 +112,15 @@ void paint_bar(HWND bar, const Scrolling& scrolling)
 
 // A tap above or below the thumb moves a page less a margin; the thumb
 // itself is dragged.
-void on_bar_stylus(HWND bar, Scrolling& scrolling, UINT message, LPARAM position)
+void on_bar_stylus(HWND bar, Scrolling& scrolling, user::Stylus stylus, POINT position)
 {
-  int y = short(HIWORD(position));
+  int y = position.y;
   RECT client {};
   GetClientRect(bar, &client);
   Thumb thumb = thumb_of(scrolling, client.bottom);
   int page = std::max(1, scrolling.view - 4 * MARGIN);
-  switch (message) {
-  case WM_LBUTTONDOWN:
+  switch (stylus) {
+  case user::Stylus::Down:
     if (y < thumb.top)
       scroll_to(bar, scrolling, scrolling.offset - page);
     else if (y >= thumb.top + thumb.length)
@@ -129,13 +130,13 @@ void on_bar_stylus(HWND bar, Scrolling& scrolling, UINT message, LPARAM position
       SetCapture(bar);
     }
     return;
-  case WM_MOUSEMOVE:
+  case user::Stylus::Move:
     if (scrolling.drag.active && client.bottom > thumb.length) {
       int moved = (y - scrolling.drag.start_y) * max_offset(scrolling) / (client.bottom - thumb.length);
       scroll_to(bar, scrolling, scrolling.drag.start_offset + moved);
     }
     return;
-  default:
+  case user::Stylus::Up:
     if (scrolling.drag.active) {
       scrolling.drag.active = false;
       ReleaseCapture();
@@ -158,7 +159,7 @@ LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_bar_stylus(bar, *scrolling, message, lParam);
+    on_bar_stylus(bar, *scrolling, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_DESTROY:
     SetWindowLongPtrW(bar, GWLP_USERDATA, 0);

@@ -11,6 +11,7 @@
 #include "platform/shell/html_painter.h"
 #include "platform/shell/layout.h"
 #include "platform/user/input.h"
+#include "platform/user/message_decode.h"
 #include "platform/win32.h"
 
 #include <algorithm>
@@ -186,11 +187,11 @@ void paint(HWND window)
   EndPaint(window, &paint);
 }
 
-void on_stylus(HWND window, UINT message, LPARAM position)
+void on_stylus(HWND window, user::Stylus stylus, POINT position)
 {
   Viewer& state = viewer();
-  int x = short(LOWORD(position)), y = short(HIWORD(position));
-  if (message == WM_LBUTTONDOWN) {
+  int x = position.x, y = position.y;
+  if (stylus == user::Stylus::Down) {
     state.stylus_down = true;
     state.dragging = false;
     state.down_x = x;
@@ -205,7 +206,7 @@ void on_stylus(HWND window, UINT message, LPARAM position)
     state.dragging = true;
   if (state.dragging)
     scroll_to(window, state.down_scroll + state.down_y - y);
-  if (message != WM_LBUTTONUP)
+  if (stylus != user::Stylus::Up)
     return;
   state.stylus_down = false;
   if (GetCapture() == window)
@@ -248,7 +249,7 @@ LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPAR
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_stylus(window, message, lParam);
+    on_stylus(window, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
     return on_key(window, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
