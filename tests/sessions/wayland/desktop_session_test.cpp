@@ -178,15 +178,15 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandDrag,
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // The band docked either way follows the stylus over the real desktop.
-class WaylandBand : public testing::TestWithParam<int> { };
+class WaylandBand : public testing::TestWithParam<std::tuple<int, int>> { };
 
 TEST_P(WaylandBand, DockedBandOverTheDesktop)
 {
   REQUIRE_SWAY();
-  int docking = GetParam();
-  Session session("wayland-band-" + std::to_string(docking));
+  auto [docking, scale] = GetParam();
+  Session session("wayland-band-" + std::to_string(docking) + "-" + std::to_string(scale));
   testenv::writeSettingsFile(session.deviceFolder(), { { "Docking", uint32_t(docking) } });
-  Desktop desktop(session, 1920, 1080);
+  Desktop desktop(session, 1920, 1080, scale);
   ASSERT_TRUE(desktop.ready());
   testenv::SessionResult expected
       = desktop.headless("launch\nwait 100\nshot launched.png\ndown " + at(700, 300) + "\nmove " + at(1300, 800) + "\nshot band.png\nup\n");
@@ -199,7 +199,10 @@ TEST_P(WaylandBand, DockedBandOverTheDesktop)
   EXPECT_EQ(program->wait(5000), 0) << desktop.errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Wayland, WaylandBand, testing::Values(0, 1), [](const testing::TestParamInfo<int>& info) { return "docking" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandBand, testing::Combine(testing::Values(0, 1), testing::Values(1, 2)),
+    [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+      return "docking" + std::to_string(std::get<0>(info.param)) + "_scale" + std::to_string(std::get<1>(info.param));
+    });
 
 class WaylandKeys : public testing::TestWithParam<int> { };
 
@@ -241,11 +244,14 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeys, testing::Values(1, 2), [](const t
 
 // Tools, Options from the menu bar, closed with OK: the sheet over the
 // frozen screen, then the screen as it was.
-TEST(WaylandSession, OptionsSheetFromTheMenuBar)
+class WaylandScaled : public testing::TestWithParam<int> { };
+
+TEST_P(WaylandScaled, OptionsSheetFromTheMenuBar)
 {
   REQUIRE_SWAY();
-  Session session("wayland-options");
-  Desktop desktop(session, 1920, 1080);
+  int scale = GetParam();
+  Session session("wayland-options-" + std::to_string(scale));
+  Desktop desktop(session, 1920, 1080, scale);
   ASSERT_TRUE(desktop.ready());
   const int bar = 1080 - 13;
   testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndown " + at(25, bar) + "\nup\ndown " + at(40, 1080 - 64)
@@ -267,11 +273,12 @@ TEST(WaylandSession, OptionsSheetFromTheMenuBar)
 
 // Another client taking the keyboard (as a launcher or a lock screen does)
 // is the loss of activation: the run ends with 0 and the desktop is back.
-TEST(WaylandSession, AnotherClientTakingTheKeyboardEndsTheRun)
+TEST_P(WaylandScaled, AnotherClientTakingTheKeyboardEndsTheRun)
 {
   REQUIRE_SWAY();
-  Session session("wayland-focus");
-  Desktop desktop(session, 1920, 1080);
+  int scale = GetParam();
+  Session session("wayland-focus-" + std::to_string(scale));
+  Desktop desktop(session, 1920, 1080, scale);
   ASSERT_TRUE(desktop.ready());
   testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\ndeactivate\n");
   auto program = desktop.launch("errors.txt");
@@ -294,19 +301,22 @@ void expect_registry_intact(Session& session)
 
 // The compositor killed during a drag: the run ends with its own exit code
 // and the device folder is whole.
-TEST(WaylandFaults, CompositorKilledDuringADrag)
+TEST_P(WaylandScaled, CompositorKilledDuringADrag)
 {
   REQUIRE_SWAY();
-  Session session("wayland-killed");
+  int scale = GetParam();
+  Session session("wayland-killed-" + std::to_string(scale));
   testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 } });
-  Desktop desktop(session, 1920, 1080);
+  Desktop desktop(session, 1920, 1080, scale);
   ASSERT_TRUE(desktop.ready());
   testenv::SessionResult expected = desktop.headless("launch\nwait 100\nshot launched.png\n");
   auto program = desktop.launch("errors.txt");
   ASSERT_TRUE(desktop.shows_program(desktop.expected("launched.png"))) << desktop.errors();
   desktop.client->drag(300, 300, 600, 500);
-  desktop.client.reset();
+  // Killed with the stylus still down: dropping our client first would take
+  // its virtual keyboard away, whose leave ends the run as a loss of focus.
   desktop.sway->kill_now();
+  desktop.client.reset();
   EXPECT_EQ(program->wait(5000), 6);
   EXPECT_NE(desktop.errors().find("the Wayland compositor went away"), std::string::npos) << desktop.errors();
   expect_registry_intact(session);
@@ -314,6 +324,9 @@ TEST(WaylandFaults, CompositorKilledDuringADrag)
 
 // No compositor at the socket named, a backend that is not one, and a
 // compositor that cannot copy the screen: clear errors, their own exit
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandScaled, testing::Values(1, 2), [](const testing::TestParamInfo<int>& info) { return "scale" + std::to_string(info.param); });
+
 // codes, nothing left behind.
 TEST(WaylandFaults, NoCompositorAndNoSnapshot)
 {
