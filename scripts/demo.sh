@@ -57,7 +57,7 @@ for run in floating docked menu-bar menu-bar-large; do
   sed 's/^/  /' "$out/$run.log"
 done
 echo "demo: the programs, built in $build:"
-echo "  $build/tools/vitrelo/vitrelo                 the program; where \$DISPLAY is set it magnifies that desktop"
+echo "  $build/tools/vitrelo/vitrelo                 the program; on a Wayland or X desktop (\$WAYLAND_DISPLAY, \$DISPLAY) it magnifies it"
 echo "  $build/tools/vitrelo-device/vitrelo-device   the device: a script (--script), or a window (--display); --help"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${VITRELO_DEMO_HEADLESS:-}" ]; then
