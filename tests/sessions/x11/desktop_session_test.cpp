@@ -261,27 +261,6 @@ TEST(DesktopSession, ATouchAsSoonAsTheWindowShowsIsNeverLost)
   }
 }
 
-// The first lens reaches into the band of the menu bar, which the touch
-// hides: on the desktop too the lens is whole there.
-TEST(DesktopSession, TheFirstLensIsWholeWhereTheMenuBarWas)
-{
-  REQUIRE_XVFB();
-  Session session("x11-desktop-first-lens");
-  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 }, { "Horizontal", 120 }, { "Vertical", 160 } });
-  Desktop desktop(session, 640, 480, 24);
-  ASSERT_TRUE(desktop.server->running());
-  auto program = desktop.launch("errors.txt");
-  ASSERT_TRUE(desktop.x->wait_for_window(PROGRAM_CLASS)) << testenv::readText(session.file("errors.txt"));
-  desktop.x->fake(XCB_MOTION_NOTIFY, 0, 300, 440);
-  desktop.x->fake(XCB_BUTTON_PRESS, 1);
-  desktop.x->fake(XCB_BUTTON_RELEASE, 1);
-  desktop.x->sync();
-  EXPECT_EQ(screen_becomes(*desktop.x, testenv::expectedLensScreen(desktop.pattern, testenv::LensOptions {}, 300, 440)),
-      "");
-  desktop.x->tap_key(0xff0d);
-  EXPECT_EQ(program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
-}
-
 // Starts matchbox on the desktop's server and waits until it manages it.
 std::unique_ptr<testenv::ChildProcess> start_window_manager(Desktop& desktop)
 {
@@ -313,6 +292,32 @@ struct RunningProgram {
   }
   bool started() { return program && desktop.x->find_viewable(PROGRAM_CLASS); }
 };
+
+// The first lens reaches into the band of the menu bar, which the touch
+// hides: on the desktop too the lens is whole there, with and without a
+// window manager.
+class DesktopFirstLens : public testing::TestWithParam<bool> { };
+
+TEST_P(DesktopFirstLens, TheFirstLensIsWholeWhereTheMenuBarWas)
+{
+  REQUIRE_XVFB();
+  bool window_manager = GetParam();
+  Session session(std::string("x11-desktop-first-lens") + (window_manager ? "-wm" : ""));
+  testenv::writeSettingsFile(session.deviceFolder(), { { "TapNHold", 1 }, { "Horizontal", 120 }, { "Vertical", 160 } });
+  RunningProgram run(session, window_manager);
+  ASSERT_TRUE(run.started()) << testenv::readText(session.file("errors.txt"));
+  XClient& x = *run.desktop.x;
+  x.fake(XCB_MOTION_NOTIFY, 0, 300, 440);
+  x.fake(XCB_BUTTON_PRESS, 1);
+  x.fake(XCB_BUTTON_RELEASE, 1);
+  x.sync();
+  EXPECT_EQ(screen_becomes(x, testenv::expectedLensScreen(run.desktop.pattern, testenv::LensOptions {}, 300, 440)), "");
+  x.tap_key(0xff0d);
+  EXPECT_EQ(run.program->wait(5000), 0) << testenv::readText(session.file("errors.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopFirstLens, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "matchbox" : "bare"; });
 
 // Another client taking the focus (as Alt+Tab does) is the loss of
 // activation: the run ends with 0, with and without a window manager.
