@@ -12,6 +12,7 @@
 #include "platform/device/x11/x11_display.h"
 #include "platform/root/root.h"
 #include "platform/win32/gdi.h"
+#include "support/half_screen_lens.h"
 #include "support/ratio_reporter.h"
 #include "x11/end_to_end.h"
 #include "tests/support/xvfb.h"
@@ -145,29 +146,12 @@ struct Magnifier {
     platform::configure(headless);
   }
 
-  void restore(ScreenRect r) { BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY); }
-
   // The lens at (x, y): what the old lens uncovers goes back to the
   // snapshot, the new lens shows the snapshot around the point at zoom 2.
   void update(int x, int y)
   {
     Framebuffer& fb = display->framebuffer();
-    int w = fb.width / 2, h = fb.height / 2;
-    ScreenRect next { std::clamp(x - w / 2, 0, fb.width - w), std::clamp(y - h / 2, 0, fb.height - h), 0, 0 };
-    next.right = next.left + w;
-    next.bottom = next.top + h;
-    if (!lens.empty()) {
-      ScreenRect strips[] = { { lens.left, lens.top, lens.right, std::min(lens.bottom, next.top) },
-        { lens.left, std::max(lens.top, next.bottom), lens.right, lens.bottom },
-        { lens.left, std::max(lens.top, next.top), std::min(lens.right, next.left), std::min(lens.bottom, next.bottom) },
-        { std::max(lens.left, next.right), std::max(lens.top, next.top), lens.right, std::min(lens.bottom, next.bottom) } };
-      for (ScreenRect strip : strips)
-        if (!strip.empty())
-          restore(strip);
-    }
-    int from_x = std::clamp(x - w / 4, 0, fb.width - w / 2), from_y = std::clamp(y - h / 4, 0, fb.height - h / 2);
-    StretchBlt(screen, next.left, next.top, w, h, memory, from_x, from_y, w / 2, h / 2, SRCCOPY);
-    lens = next;
+    lens = bench_support::draw_half_screen_lens(screen, memory, fb.width, fb.height, lens, x, y);
     device::present();
   }
 };

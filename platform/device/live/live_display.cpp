@@ -36,34 +36,31 @@ LiveDisplay wrap(std::unique_ptr<Concrete> display)
   return live;
 }
 
-LiveDisplay open_wayland(const LiveOptions& options)
+// Opens one real display with the choices every backend shares.
+template <typename Concrete, typename Options, typename OpenError, typename Mode>
+LiveDisplay open_backend(const LiveOptions& options)
 {
-  wayland::WaylandOptions wayland;
-  wayland.mode = options.desktop ? wayland::Mode::Desktop : wayland::Mode::DeviceWindow;
-  wayland.width = options.width;
-  wayland.height = options.height;
-  wayland.format = options.format;
-  wayland.scale = options.scale;
-  wayland::OpenError error;
-  std::unique_ptr<wayland::WaylandDisplay> display = wayland::WaylandDisplay::open(wayland, error);
+  Options chosen;
+  chosen.mode = options.desktop ? Mode::Desktop : Mode::DeviceWindow;
+  chosen.width = options.width;
+  chosen.height = options.height;
+  chosen.format = options.format;
+  chosen.scale = options.scale;
+  OpenError error;
+  std::unique_ptr<Concrete> display = Concrete::open(chosen, error);
   if (!display)
     return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6, {} };
   return wrap(std::move(display));
 }
 
+LiveDisplay open_wayland(const LiveOptions& options)
+{
+  return open_backend<wayland::WaylandDisplay, wayland::WaylandOptions, wayland::OpenError, wayland::Mode>(options);
+}
+
 LiveDisplay open_x11(const LiveOptions& options)
 {
-  x11::X11Options x11;
-  x11.mode = options.desktop ? x11::Mode::Desktop : x11::Mode::DeviceWindow;
-  x11.width = options.width;
-  x11.height = options.height;
-  x11.format = options.format;
-  x11.scale = options.scale;
-  x11::OpenError error;
-  std::unique_ptr<x11::X11Display> display = x11::X11Display::open(x11, error);
-  if (!display)
-    return LiveDisplay { nullptr, error.exit_code, error.message, {}, {}, {}, 6, {} };
-  return wrap(std::move(display));
+  return open_backend<x11::X11Display, x11::X11Options, x11::OpenError, x11::Mode>(options);
 }
 
 }
