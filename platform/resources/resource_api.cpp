@@ -67,6 +67,22 @@ std::unordered_map<uint64_t, ParsedModule>& parsed_modules()
   return modules;
 }
 
+bool module_released(uint64_t module) { return !kernel::module_blob(platform::handle_cast<HINSTANCE>(module)); }
+
+// A released module's value never comes back, so what was kept for it is
+// dropped the next time another module is first seen: a program that loads
+// and frees modules keeps no more than the modules it holds.
+void forget_released_modules()
+{
+  std::erase_if(parsed_modules(), [](const auto& entry) { return module_released(entry.first); });
+  std::erase_if(handle_cache(), [](const auto& entry) {
+    if (!module_released(entry.first.first))
+      return false;
+    resource_handles().release(entry.second);
+    return true;
+  });
+}
+
 }
 
 const ResourceDirectory* module_resources(HINSTANCE module)
@@ -77,6 +93,8 @@ const ResourceDirectory* module_resources(HINSTANCE module)
     parsed_modules().erase(value);
     return nullptr;
   }
+  if (!parsed_modules().contains(value))
+    forget_released_modules();
   ParsedModule& parsed = parsed_modules()[value];
   if (!parsed.parsed || parsed.blob != blob->data() || parsed.size != blob->size()) {
     parsed.blob = blob->data();

@@ -1,3 +1,4 @@
+#include "platform/core/handle_table.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/accelerators.h"
 #include "platform/resources/icons.h"
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -188,6 +190,23 @@ TEST_F(NamedResources, HandlesGoStaleWithTheirModule)
   EXPECT_EQ(FindResourceW(module, u"SETTINGS", RT_RCDATA), nullptr);
   HRSRC forged = reinterpret_cast<HRSRC>(reinterpret_cast<uintptr_t>(found) ^ 0x100);
   EXPECT_EQ(LockResource(forged), nullptr);
+}
+
+// A program that loads and frees modules over and over: what was kept for a
+// freed module (its parsed directory, its resources' handles) goes with it,
+// so the handles' slots are taken again rather than piling up.
+TEST(ResourceModules, AFreedModuleLeavesNothingBehind)
+{
+  std::vector<uint8_t> blob = test::ResBuilder().add(uint16_t(10), uint16_t(1), { 1, 2 }).bytes();
+  std::set<uint32_t> slots;
+  for (int i = 0; i < 50; ++i) {
+    HINSTANCE module = kernel::register_module(u"\\Windows\\again.dll", blob.data(), blob.size());
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_RCDATA);
+    ASSERT_NE(found, nullptr);
+    slots.insert(platform::HandleBits::index(uint64_t(reinterpret_cast<uintptr_t>(found))));
+    ASSERT_TRUE(kernel::release_module(module));
+  }
+  EXPECT_LE(slots.size(), 2u);
 }
 
 TEST(ResourceFile, MalformedEntriesSpoilTheWholeFile)
