@@ -134,15 +134,6 @@ void choose(HWND window, Combo& combo, int index)
   notify_parent(window, CBN_SELCHANGE);
 }
 
-void paint_entry(HDC dc, const Combo& combo, int index, const RECT& line, bool hot)
-{
-  if (hot)
-    fill(dc, line, COLORS.selection);
-  SetTextColor(dc, hot ? COLORS.selected_text : COLORS.text);
-  RECT text { line.left + TEXT_MARGIN - 1, line.top, line.right, line.bottom };
-  DrawTextW(dc, combo.items[size_t(index)].text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 // The list's rows are the owning combo box's entries.
 const RowListTable ENTRY_ROWS {
   [](HWND window) {
@@ -153,7 +144,8 @@ const RowListTable ENTRY_ROWS {
   nullptr,
   [](HWND window) { return user::record_of<Combo>(window)->font; },
   [](HWND window, HDC dc, int index, const RECT& line, bool hot) {
-    paint_entry(dc, *user::record_of<Combo>(window), index, line, hot);
+    const std::u16string& text = user::record_of<Combo>(window)->items[size_t(index)].text;
+    paint_text_row(dc, line, hot, { .text = text.c_str(), .left = TEXT_MARGIN - 1 });
   },
   [](HWND window, int index) { choose(window, *user::record_of<Combo>(window), index); },
   [](HWND window) { close_list(window, *user::record_of<Combo>(window)); },

@@ -64,7 +64,7 @@ int menu_width(const Menu& menu)
 
 int menu_height(const Menu& menu)
 {
-  int height = 2;
+  int height = 2 * ROW_LIST_FRAME;
   for (const MenuItem& item : menu.items)
     height += item_height(item);
   return height;
@@ -77,11 +77,8 @@ void paint_item(HDC dc, const MenuItem& item, const RECT& rect, bool hot)
     fill(dc, { rect.left + 2, middle, rect.right - 2, middle + 1 }, COLORS.separator);
     return;
   }
-  fill(dc, rect, hot ? COLORS.selection : COLORS.window);
   bool grayed = item.flags & (MF_GRAYED | MF_DISABLED);
-  SetTextColor(dc, grayed ? COLORS.disabled_text : hot ? COLORS.selected_text : COLORS.text);
-  RECT text { rect.left + TEXT_INSET, rect.top, rect.right - TEXT_INSET, rect.bottom };
-  DrawTextW(dc, item.text.c_str(), int(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  paint_text_row(dc, rect, hot, { item.text.c_str(), int(item.text.size()), TEXT_INSET, TEXT_INSET, grayed, 0 });
 }
 
 bool selectable(const MenuItem& item) { return !item.is_separator() && !(item.flags & (MF_GRAYED | MF_DISABLED)); }

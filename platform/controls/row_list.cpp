@@ -10,7 +10,7 @@
 namespace controls {
 namespace {
 
-constexpr int FRAME = 1;
+constexpr int FRAME = ROW_LIST_FRAME;
 constexpr int DRAG_THRESHOLD = 4;
 
 // The stylus's press as the list follows it.
@@ -249,6 +249,15 @@ LRESULT CALLBACK row_list_procedure(HWND list, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(list, message, wParam, lParam);
 }
 
+}
+
+void paint_text_row(HDC dc, const RECT& rect, bool hot, const TextRow& row)
+{
+  if (hot)
+    fill(dc, rect, COLORS.selection);
+  SetTextColor(dc, row.grayed ? COLORS.disabled_text : hot ? COLORS.selected_text : COLORS.text);
+  RECT text { rect.left + row.left, rect.top, rect.right - row.right, rect.bottom };
+  DrawTextW(dc, row.text, row.length, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | row.format);
 }
 
 void register_row_list_class(const WCHAR* name, user::RecordMaker make_record)

@@ -7,11 +7,15 @@
 #pragma once
 
 #include "platform/user/message_decode.h"
+#include "platform/win32/gdi.h"
 #include "platform/user/window_record.h"
 
 #include <memory>
 
 namespace controls {
+
+// The frame around the rows.
+constexpr int ROW_LIST_FRAME = 1;
 
 // What differs between the lists. Each function is given the list's owner:
 // the window named when the list was made, else the list's parent.
@@ -42,6 +46,17 @@ struct RowListBehaviour {
   // The stylus sliding off the rows keeps the last row highlighted.
   bool keep_hot_off_rows { false };
 };
+
+// A row of text, drawn with the highlight's colours when hot.
+struct TextRow {
+  const WCHAR* text;
+  int length { -1 };
+  int left { 0 };  // the text's margins inside the row
+  int right { 0 };
+  bool grayed { false };
+  UINT format { DT_NOPREFIX };
+};
+void paint_text_row(HDC dc, const RECT& rect, bool hot, const TextRow& row);
 
 // A class of row lists; a class whose windows are made from a template
 // names a maker of a record from make_row_list_record.

@@ -1,6 +1,5 @@
 #include "platform/shell/start_menu.h"
 
-#include "platform/controls/look.h"
 #include "platform/controls/row_list.h"
 #include "platform/shell/layout.h"
 #include "platform/user/input.h"
@@ -10,13 +9,6 @@
 
 namespace shell {
 namespace {
-
-constexpr const WCHAR* START_MENU_CLASS = u"ShellStartMenu";
-constexpr int MENU_WIDTH = 120;
-constexpr int ENTRY_HEIGHT = 22;
-constexpr int FRAME = 1;
-constexpr int TEXT_LEFT = 8;
-constexpr int SHELL_PROCESS = 0;
 
 void start_program();
 void start_help();
@@ -35,6 +27,12 @@ struct StartMenu {
   HWND window { nullptr };
   std::function<void()> starter;
 };
+
+constexpr const WCHAR* START_MENU_CLASS = u"ShellStartMenu";
+constexpr int SHELL_PROCESS = 0;
+// One row an entry, inside the list's frame.
+constexpr int MENU_WIDTH = 120;
+constexpr int ENTRY_HEIGHT = 22;
 
 StartMenu& menu()
 {
@@ -62,18 +60,8 @@ void start_help()
 
 RECT entry_client_rect(int entry)
 {
-  int top = FRAME + entry * ENTRY_HEIGHT;
-  return RECT { FRAME, top, MENU_WIDTH - FRAME, top + ENTRY_HEIGHT };
-}
-
-void paint_entry(HDC dc, int entry, const RECT& rect, bool pressed)
-{
-  if (pressed)
-    controls::fill(dc, rect, controls::COLORS.selection);
-  SetTextColor(dc, pressed ? controls::COLORS.selected_text : controls::COLORS.text);
-  RECT text = rect;
-  text.left += TEXT_LEFT;
-  DrawTextW(dc, ENTRIES[size_t(entry)].name, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  int top = controls::ROW_LIST_FRAME + entry * ENTRY_HEIGHT;
+  return RECT { controls::ROW_LIST_FRAME, top, MENU_WIDTH - controls::ROW_LIST_FRAME, top + ENTRY_HEIGHT };
 }
 
 // A tap on an entry closes the menu and starts the entry's program; a tap
@@ -84,7 +72,9 @@ const controls::RowListTable ENTRY_ROWS {
   [](HWND, int) { return ENTRY_HEIGHT; },
   nullptr,
   nullptr,
-  [](HWND, HDC dc, int entry, const RECT& rect, bool pressed) { paint_entry(dc, entry, rect, pressed); },
+  [](HWND, HDC dc, int entry, const RECT& rect, bool pressed) {
+    controls::paint_text_row(dc, rect, pressed, { .text = ENTRIES[size_t(entry)].name, .left = 8 });
+  },
   [](HWND, int entry) {
     close_start_menu();
     if (entry >= 0)
@@ -109,7 +99,7 @@ void open_start_menu()
   }
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
-  int height = 2 * FRAME + int(ENTRIES.size()) * ENTRY_HEIGHT;
+  int height = 2 * controls::ROW_LIST_FRAME + int(ENTRIES.size()) * ENTRY_HEIGHT;
   HWND window = controls::create_drop_down(START_MENU_CLASS, ENTRY_ROWS, controls::RowListBehaviour {}, nullptr,
       { 0, TASK_BAR_HEIGHT, MENU_WIDTH, TASK_BAR_HEIGHT + height });
   user::set_current_process(previous_process);
