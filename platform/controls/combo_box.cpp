@@ -7,7 +7,6 @@
 // selection. A choice by the user sends CBN_SELCHANGE.
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
-#include "platform/controls/push_tracker.h"
 #include "platform/controls/row_list.h"
 #include "platform/controls/shapes.h"
 #include "platform/device/device.h"
