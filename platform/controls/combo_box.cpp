@@ -146,8 +146,14 @@ const RowListTable ENTRY_ROWS {
     const std::u16string& text = user::record_of<Combo>(window)->items[size_t(index)].text;
     paint_text_row(dc, line, hot, { .text = text.c_str(), .left = TEXT_MARGIN - 1 });
   },
-  [](HWND window, int index) { choose(window, *user::record_of<Combo>(window), index); },
-  [](HWND window) { close_list(window, *user::record_of<Combo>(window)); },
+  [](HWND window, int index) {
+    if (Combo* combo = user::record_of<Combo>(window))
+      choose(window, *combo, index);
+  },
+  [](HWND window) {
+    if (Combo* combo = user::record_of<Combo>(window))
+      close_list(window, *combo);
+  },
 };
 
 // The list follows the stylus with its highlight, kept when it slides off.
