@@ -2,6 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
+#include "platform/controls/row_list.h"
 #include "platform/core/api_boundary.h"
 #include "platform/common_dialogs/save_paths.h"
 #include "platform/user/dialog_manager.h"
@@ -22,7 +23,6 @@ constexpr const WCHAR* DEFAULT_FOLDER = u"\\My Documents";
 constexpr int GAP = 4;
 constexpr int LABEL_WIDTH = 44;
 constexpr int BUTTON_WIDTH = 60;
-constexpr int DRAG_THRESHOLD = 4;
 
 DWORD& extended_error()
 {
@@ -37,7 +37,6 @@ struct SaveDialog : user::WindowRecord {
   size_t filter { 0 };
   std::u16string folder;
   std::vector<SaveEntry> entries;
-  int first_row { 0 };          // the list's scroll position
   std::u16string confirmed;     // an existing file the user chose to replace
   HWND dialog { nullptr };
 };
@@ -92,30 +91,19 @@ void open_folder(SaveDialog& save, const std::u16string& folder)
 {
   save.folder = folder;
   save.entries = list_folder(save);
-  save.first_row = 0;
   save.confirmed.clear();
   SetDlgItemTextW(save.dialog, SAVE_FOLDER, folder.c_str());
-  InvalidateRect(GetDlgItem(save.dialog, SAVE_FILES), nullptr, FALSE);
+  HWND list = GetDlgItem(save.dialog, SAVE_FILES);
+  controls::row_list_scroll_to(list, 0);
+  InvalidateRect(list, nullptr, FALSE);
 }
 
 // --- The file list -------------------------------------------------------
 
-struct ListDrag {
-  int start_y { 0 };
-  int start_row { 0 };
-  bool moved { false };
-  bool active { false };
-};
-
-// The file list's record.
-struct FileList : user::WindowRecord {
-  ListDrag drag;
-};
-
-// The list's dialog, once it has come up.
-SaveDialog* save_of_list(HWND list)
+// The dialog of the file list, once it has come up.
+SaveDialog* save_of(HWND dialog)
 {
-  SaveDialog* save = user::dialog_extension<SaveDialog>(GetParent(list));
+  SaveDialog* save = user::dialog_extension<SaveDialog>(dialog);
   return save && save->dialog ? save : nullptr;
 }
 
@@ -138,25 +126,14 @@ void draw_entry_mark(HDC dc, int x, int y, int size, bool folder)
   }
 }
 
-void paint_list(HWND list, const SaveDialog& save)
+void paint_entry(HDC dc, const SaveEntry& entry, const RECT& row)
 {
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(save.dialog, WM_GETFONT, 0, 0));
-  controls::ControlPaint painting(list, font);
-  HDC dc = painting.dc();
-  RECT client = painting.client();
-  controls::fill(dc, client, controls::COLORS.window);
-  controls::frame(dc, client, controls::COLORS.frame, 1);
-  int height = row_height(list);
-  int mark = height - 8;
+  int mark = row.bottom - row.top - 8;
+  int left = row.left + GAP - 1;
+  draw_entry_mark(dc, left, row.top + 4, mark, entry.folder);
   SetTextColor(dc, controls::COLORS.text);
-  for (size_t i = size_t(save.first_row), row = 0; i < save.entries.size(); ++i, ++row) {
-    int top = 1 + int(row) * height;
-    if (top >= client.bottom - 1)
-      break;
-    draw_entry_mark(dc, GAP, top + 4, mark, save.entries[i].folder);
-    RECT text { GAP + mark + GAP, top, client.right - GAP, top + height };
-    DrawTextW(dc, save.entries[i].name.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
+  RECT text { left + mark + GAP, row.top, row.right + 1 - GAP, row.bottom };
+  DrawTextW(dc, entry.name.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void choose_entry(SaveDialog& save, size_t index)
@@ -171,62 +148,28 @@ void choose_entry(SaveDialog& save, size_t index)
   show_message(save, u"");
 }
 
-void scroll_list(HWND list, SaveDialog& save, int row)
-{
-  RECT client {};
-  GetClientRect(list, &client);
-  int visible = std::max(1, int(client.bottom - 2) / row_height(list));
-  int last = std::max(0, int(save.entries.size()) - visible);
-  row = std::clamp(row, 0, last);
-  if (row != save.first_row) {
-    save.first_row = row;
-    InvalidateRect(list, nullptr, FALSE);
-  }
-}
+// The list's rows are the folder's entries; a tap chooses one, a drag scrolls.
+const controls::RowListTable ENTRY_ROWS {
+  [](HWND dialog) {
+    const SaveDialog* save = save_of(dialog);
+    return save ? int(save->entries.size()) : 0;
+  },
+  [](HWND dialog, int) { return row_height(GetDlgItem(dialog, SAVE_FILES)); },
+  nullptr,
+  [](HWND dialog) { return reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)); },
+  [](HWND dialog, HDC dc, int row, const RECT& rect, bool) {
+    paint_entry(dc, save_of(dialog)->entries[size_t(row)], rect);
+  },
+  [](HWND dialog, int row) {
+    if (SaveDialog* save = save_of(dialog))
+      choose_entry(*save, size_t(row));
+  },
+  [](HWND) {},
+};
 
-// A tap chooses the row under it; a drag scrolls the list.
-void on_list_stylus(HWND list, SaveDialog& save, ListDrag& drag, user::Stylus stylus, POINT position)
+std::unique_ptr<user::WindowRecord> make_file_list()
 {
-  int y = position.y;
-  if (stylus == user::Stylus::Down) {
-    drag = { y, save.first_row, false, true };
-    SetCapture(list);
-    return;
-  }
-  if (!drag.active)
-    return;
-  if (stylus == user::Stylus::Move) {
-    drag.moved = drag.moved || std::abs(y - drag.start_y) >= DRAG_THRESHOLD;
-    if (drag.moved)
-      scroll_list(list, save, drag.start_row - (y - drag.start_y) / row_height(list));
-    return;
-  }
-  drag.active = false;
-  ReleaseCapture();
-  if (!drag.moved && y >= 1)
-    choose_entry(save, size_t(save.first_row + (y - 1) / row_height(list)));
-}
-
-LRESULT CALLBACK file_list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  SaveDialog* save = save_of_list(list);
-  FileList* files = user::record_of<FileList>(list);
-  if (!save || !files)
-    return DefWindowProcW(list, message, wParam, lParam);
-  switch (message) {
-  case WM_PAINT:
-    paint_list(list, *save);
-    return 0;
-  case WM_ERASEBKGND:
-    return 1;
-  case WM_LBUTTONDOWN:
-  case WM_MOUSEMOVE:
-  case WM_LBUTTONUP:
-    on_list_stylus(list, *save, files->drag, *user::stylus_of(message), user::point_of(lParam));
-    return 0;
-  default:
-    return DefWindowProcW(list, message, wParam, lParam);
-  }
+  return controls::make_row_list_record(ENTRY_ROWS, { .drop_down = false });
 }
 
 // --- The dialog ----------------------------------------------------------
@@ -485,7 +428,7 @@ try {
     extended_error() = CDERR_INITIALIZATION;
     return FALSE;
   }
-  controls::register_class(FILE_LIST_CLASS, file_list_procedure, user::make_record<FileList>);
+  controls::register_row_list_class(FILE_LIST_CLASS, make_file_list);
   auto save = std::make_unique<SaveDialog>();
   save->request = lpofn;
   save->filters = parse_filters(lpofn->lpstrFilter);

@@ -7,7 +7,7 @@
 // selection. A choice by the user sends CBN_SELCHANGE.
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
-#include "platform/controls/push_tracker.h"
+#include "platform/controls/row_list.h"
 #include "platform/controls/shapes.h"
 #include "platform/device/device.h"
 #include "platform/user/message_decode.h"
@@ -40,19 +40,7 @@ struct Combo : user::WindowRecord {
   HWND list { nullptr };     // the open list
   HWND edit { nullptr };     // CBS_DROPDOWN's field
   WNDPROC edit_procedure { nullptr };
-  int hot { -1 };            // the entry under the stylus in the open list
-  int top { 0 };             // the list's first entry shown
-  bool opening_press { false }; // the stylus is still down from the tap that opened the list
   bool focused { false };
-};
-
-// The open list's record: the combo box it belongs to.
-struct ComboList : user::WindowRecord {
-  explicit ComboList(HWND owner)
-      : combo(owner)
-  {
-  }
-  HWND combo;
 };
 
 DWORD kind_of(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)) & 0x3; }
@@ -114,7 +102,8 @@ int visible_rows(const Combo& combo)
   return std::max(1, std::min<int>(int(combo.items.size()), room / item_height(combo)));
 }
 
-void place_list(HWND window, Combo& combo)
+// Below the field, or above it where the screen ends.
+RECT list_place(HWND window, const Combo& combo)
 {
   RECT field {};
   GetWindowRect(window, &field);
@@ -122,37 +111,7 @@ void place_list(HWND window, Combo& combo)
   int top = field.bottom;
   if (top + height > device::config().height && field.top - height >= 0)
     top = field.top - height;
-  MoveWindow(combo.list, field.left, top, field.right - field.left, height, TRUE);
-}
-
-void keep_in_view(Combo& combo, int index)
-{
-  int rows = visible_rows(combo);
-  if (index < 0)
-    return;
-  if (index < combo.top)
-    combo.top = index;
-  else if (index >= combo.top + rows)
-    combo.top = index - rows + 1;
-}
-
-void open_list(HWND window, Combo& combo, bool by_press)
-{
-  if (combo.list || !IsWindowEnabled(window))
-    return;
-  notify_parent(window, CBN_DROPDOWN);
-  combo.list = user::create_window_with_record(std::make_unique<ComboList>(window), WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-      LIST_CLASS, u"", WS_POPUP, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
-  if (!combo.list)
-    return;
-  combo.hot = combo.selected;
-  combo.top = 0;
-  keep_in_view(combo, combo.hot);
-  combo.opening_press = by_press;
-  place_list(window, combo);
-  ShowWindow(combo.list, SW_SHOWNA);
-  SetCapture(combo.list);
-  repaint(window);
+  return { field.left, top, field.right, top + height };
 }
 
 void close_list(HWND window, Combo& combo)
@@ -160,9 +119,7 @@ void close_list(HWND window, Combo& combo)
   HWND list = std::exchange(combo.list, nullptr);
   if (!list)
     return;
-  if (GetCapture() == list)
-    ReleaseCapture();
-  DestroyWindow(list);
+  close_drop_down(list);
   repaint(window);
   notify_parent(window, CBN_CLOSEUP);
 }
@@ -176,89 +133,44 @@ void choose(HWND window, Combo& combo, int index)
   notify_parent(window, CBN_SELCHANGE);
 }
 
-int row_at(const Combo& combo, HWND list, POINT point)
-{
-  if (!stylus_inside(list, point))
-    return -1;
-  int row = combo.top + (point.y - 1) / item_height(combo);
-  return row >= 0 && size_t(row) < combo.items.size() ? row : -1;
-}
+// The list's rows are the owning combo box's entries.
+const RowListTable ENTRY_ROWS {
+  [](HWND window) {
+    const Combo* combo = user::record_of<Combo>(window);
+    return combo ? int(combo->items.size()) : 0;
+  },
+  [](HWND window, int) { return item_height(*user::record_of<Combo>(window)); },
+  nullptr,
+  [](HWND window) { return user::record_of<Combo>(window)->font; },
+  [](HWND window, HDC dc, int index, const RECT& line, bool hot) {
+    const std::u16string& text = user::record_of<Combo>(window)->items[size_t(index)].text;
+    paint_text_row(dc, line, hot, { .text = text.c_str(), .left = TEXT_MARGIN - 1 });
+  },
+  [](HWND window, int index) {
+    if (Combo* combo = user::record_of<Combo>(window))
+      choose(window, *combo, index);
+  },
+  [](HWND window) {
+    if (Combo* combo = user::record_of<Combo>(window))
+      close_list(window, *combo);
+  },
+};
 
-void paint_list(HWND list, const Combo& combo)
-{
-  ControlPaint painting(list, combo.font);
-  HDC dc = painting.dc();
-  RECT client = painting.client();
-  fill(dc, client, COLORS.window);
-  frame(dc, client, COLORS.frame, 1);
-  int height = item_height(combo);
-  int rows = visible_rows(combo);
-  for (int row = 0; row < rows && size_t(combo.top + row) < combo.items.size(); ++row) {
-    int index = combo.top + row;
-    RECT line { client.left + 1, client.top + 1 + row * height, client.right - 1, client.top + 1 + (row + 1) * height };
-    bool hot = index == combo.hot;
-    if (hot)
-      fill(dc, line, COLORS.selection);
-    SetTextColor(dc, hot ? COLORS.selected_text : COLORS.text);
-    RECT text { line.left + TEXT_MARGIN - 1, line.top, line.right, line.bottom };
-    DrawTextW(dc, combo.items[size_t(index)].text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-}
+// The list follows the stylus with its highlight, kept when it slides off.
+constexpr RowListBehaviour LIST_BEHAVIOUR { .keep_hot_off_rows = true };
 
-void set_hot(Combo& combo, int row)
+void open_list(HWND window, Combo& combo, bool by_press)
 {
-  if (combo.hot == row)
+  if (combo.list || !IsWindowEnabled(window))
     return;
-  combo.hot = row;
-  if (combo.list)
-    InvalidateRect(combo.list, nullptr, FALSE);
-}
-
-LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  const ComboList* owner = user::record_of<ComboList>(list);
-  HWND window = owner ? owner->combo : nullptr;
-  Combo* combo = user::record_of<Combo>(window);
-  if (!combo || combo->list != list)
-    return DefWindowProcW(list, message, wParam, lParam);
-  POINT point = user::point_of(lParam);
-  switch (message) {
-  case WM_PAINT:
-    paint_list(list, *combo);
-    return 0;
-  case WM_ERASEBKGND:
-    return 1;
-  case WM_LBUTTONDOWN:
-    if (!stylus_inside(list, point)) {
-      close_list(window, *combo);
-      return 0;
-    }
-    set_hot(*combo, row_at(*combo, list, point));
-    return 0;
-  case WM_MOUSEMOVE:
-    if (wParam & MK_LBUTTON) {
-      int row = row_at(*combo, list, point);
-      if (row >= 0)
-        set_hot(*combo, row);
-    }
-    return 0;
-  case WM_LBUTTONUP: {
-    int row = row_at(*combo, list, point);
-    bool opening = std::exchange(combo->opening_press, false);
-    if (row >= 0)
-      choose(window, *combo, row);
-    else if (!opening)
-      close_list(window, *combo);
-    return 0;
-  }
-  case WM_CAPTURECHANGED:
-    // Without the capture the list would miss the tap that closes it.
-    if (reinterpret_cast<HWND>(lParam) != list)
-      close_list(window, *combo);
-    return 0;
-  default:
-    return DefWindowProcW(list, message, wParam, lParam);
-  }
+  notify_parent(window, CBN_DROPDOWN);
+  combo.list = create_drop_down(LIST_CLASS, ENTRY_ROWS, LIST_BEHAVIOUR, window, list_place(window, combo));
+  if (!combo.list)
+    return;
+  row_list_set_hot(combo.list, combo.selected);
+  row_list_show(combo.list, combo.selected);
+  drop_down(combo.list, by_press);
+  repaint(window);
 }
 
 // ---- the field ----
@@ -313,6 +225,14 @@ void on_stylus_down(HWND window, Combo& combo, POINT at)
     open_list(window, combo, true);
 }
 
+void show_in_list(const Combo& combo, int index)
+{
+  if (!combo.list)
+    return;
+  row_list_show(combo.list, index);
+  row_list_set_hot(combo.list, index);
+}
+
 void select_by_user(HWND window, Combo& combo, int index)
 {
   if (index == combo.selected || index < 0 || size_t(index) >= combo.items.size())
@@ -355,25 +275,17 @@ std::optional<int> key_target(UINT key, int from, int count, int page, bool has_
 bool on_key(HWND window, Combo& combo, UINT key)
 {
   int count = int(combo.items.size());
-  if (combo.list && (key == VK_RETURN || key == VK_ESCAPE)) {
-    if (key == VK_RETURN)
-      choose(window, combo, combo.hot);
-    else
-      close_list(window, combo);
-    return true;
-  }
+  if (combo.list && (key == VK_RETURN || key == VK_ESCAPE))
+    return row_list_key(combo.list, key);
   if (!combo.list && key == VK_F4) {
     open_list(window, combo, false);
     return true;
   }
-  int from = combo.list ? combo.hot : combo.selected;
+  int from = combo.list ? row_list_hot(combo.list) : combo.selected;
   std::optional<int> next = count ? key_target(key, from, count, std::max(1, visible_rows(combo)), combo.edit) : std::nullopt;
   if (!next)
     return count && (key == VK_UP || key == VK_DOWN);
-  if (combo.list) {
-    keep_in_view(combo, *next);
-    set_hot(combo, *next);
-  }
+  show_in_list(combo, *next);
   select_by_user(window, combo, *next);
   return true;
 }
@@ -391,10 +303,7 @@ void on_char(HWND window, Combo& combo, WCHAR typed)
     const std::u16string& text = combo.items[size_t(index)].text;
     WCHAR first[2] { text.empty() ? WCHAR(0) : text[0], 0 };
     if (!text.empty() && lstrcmpiW(first, letter) == 0) {
-      if (combo.list) {
-        keep_in_view(combo, index);
-        set_hot(combo, index);
-      }
+      show_in_list(combo, index);
       select_by_user(window, combo, index);
       return;
     }
@@ -699,7 +608,6 @@ LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARA
     auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     Combo& combo = *user::record_of<Combo>(window);
     combo.drop_height = create->cy;
-    register_class(LIST_CLASS, list_procedure);
     if (has_edit(window))
       make_edit(window, combo, create->hInstance);
     fit_field(window, combo);

@@ -1,24 +1,14 @@
 #include "platform/shell/start_menu.h"
 
-#include "platform/controls/controls.h"
-#include "platform/controls/look.h"
+#include "platform/controls/row_list.h"
 #include "platform/shell/layout.h"
 #include "platform/user/input.h"
-#include "platform/user/message_decode.h"
 
 #include <array>
 #include <string>
 
 namespace shell {
 namespace {
-
-constexpr const WCHAR* START_MENU_CLASS = u"ShellStartMenu";
-constexpr int MENU_WIDTH = 120;
-constexpr int ENTRY_HEIGHT = 22;
-constexpr int FRAME = 1;
-constexpr int TEXT_LEFT = 8;
-constexpr int SHELL_PROCESS = 0;
-constexpr int NO_ENTRY = -1;
 
 void start_program();
 void start_help();
@@ -35,10 +25,14 @@ constexpr std::array<Entry, 2> ENTRIES { {
 
 struct StartMenu {
   HWND window { nullptr };
-  bool tracking { false }; // the stylus went down on an entry
-  int pressed { NO_ENTRY }; // the entry under it then
   std::function<void()> starter;
 };
+
+constexpr const WCHAR* START_MENU_CLASS = u"ShellStartMenu";
+constexpr int SHELL_PROCESS = 0;
+// One row an entry, inside the list's frame.
+constexpr int MENU_WIDTH = 120;
+constexpr int ENTRY_HEIGHT = 22;
 
 StartMenu& menu()
 {
@@ -66,92 +60,28 @@ void start_help()
 
 RECT entry_client_rect(int entry)
 {
-  int top = FRAME + entry * ENTRY_HEIGHT;
-  return RECT { FRAME, top, MENU_WIDTH - FRAME, top + ENTRY_HEIGHT };
+  int top = controls::ROW_LIST_FRAME + entry * ENTRY_HEIGHT;
+  return RECT { controls::ROW_LIST_FRAME, top, MENU_WIDTH - controls::ROW_LIST_FRAME, top + ENTRY_HEIGHT };
 }
 
-int entry_at(POINT position)
-{
-  int x = position.x, y = position.y;
-  for (int entry = 0; entry < int(ENTRIES.size()); ++entry) {
-    RECT rect = entry_client_rect(entry);
-    if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
-      return entry;
-  }
-  return NO_ENTRY;
-}
-
-void paint_menu(HWND window)
-{
-  controls::ControlPaint painting(window, controls::font_or_system(nullptr));
-  HDC dc = painting.dc();
-  controls::fill(dc, painting.client(), controls::COLORS.window);
-  controls::frame(dc, painting.client(), controls::COLORS.frame, FRAME);
-  for (int entry = 0; entry < int(ENTRIES.size()); ++entry) {
-    RECT rect = entry_client_rect(entry);
-    bool pressed = entry == menu().pressed;
-    if (pressed)
-      controls::fill(dc, rect, controls::COLORS.selection);
-    SetTextColor(dc, pressed ? controls::COLORS.selected_text : controls::COLORS.text);
-    RECT text = rect;
-    text.left += TEXT_LEFT;
-    DrawTextW(dc, ENTRIES[entry].name, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-}
-
-void set_pressed(HWND window, int entry)
-{
-  if (menu().pressed == entry)
-    return;
-  menu().pressed = entry;
-  InvalidateRect(window, nullptr, FALSE);
-}
-
-// A tap outside the entries closes the menu and goes no further; the lift
-// that ends the tap which opened it only ends that tap.
-void on_stylus(HWND window, user::Stylus stylus, POINT position)
-{
-  int entry = entry_at(position);
-  if (stylus == user::Stylus::Down) {
-    if (entry == NO_ENTRY) {
-      close_start_menu();
-      return;
-    }
-    menu().tracking = true;
-    set_pressed(window, entry);
-  } else if (stylus == user::Stylus::Move) {
-    if (menu().tracking)
-      set_pressed(window, entry);
-  } else if (menu().tracking) {
-    // Lifted off the entries: nothing is chosen, and the menu closes.
+// A tap on an entry closes the menu and starts the entry's program; a tap
+// outside the entries closes it and goes no further. The lift that ends the
+// tap which opened it only ends that tap.
+const controls::RowListTable ENTRY_ROWS {
+  [](HWND) { return int(ENTRIES.size()); },
+  [](HWND, int) { return ENTRY_HEIGHT; },
+  nullptr,
+  nullptr,
+  [](HWND, HDC dc, int entry, const RECT& rect, bool pressed) {
+    controls::paint_text_row(dc, rect, pressed, { .text = ENTRIES[size_t(entry)].name, .left = 8 });
+  },
+  [](HWND, int entry) {
     close_start_menu();
-    if (entry != NO_ENTRY)
-      ENTRIES[entry].start();
-  }
-}
-
-LRESULT CALLBACK start_menu_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  switch (message) {
-  case WM_PAINT:
-    paint_menu(window);
-    return 0;
-  case WM_ERASEBKGND:
-    return 1;
-  case WM_LBUTTONDOWN:
-  case WM_MOUSEMOVE:
-  case WM_LBUTTONUP:
-    if (window == menu().window)
-      on_stylus(window, *user::stylus_of(message), user::point_of(lParam));
-    return 0;
-  case WM_CLOSE:
-    if (window == menu().window)
-      close_start_menu();
-    return 0;
-  default:
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
+    if (entry >= 0)
+      ENTRIES[size_t(entry)].start();
+  },
+  [](HWND) { close_start_menu(); },
+};
 
 }
 
@@ -169,30 +99,22 @@ void open_start_menu()
   }
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
-  controls::register_class(START_MENU_CLASS, start_menu_procedure);
-  int height = 2 * FRAME + int(ENTRIES.size()) * ENTRY_HEIGHT;
-  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, START_MENU_CLASS, u"", WS_POPUP, 0,
-      TASK_BAR_HEIGHT, MENU_WIDTH, height, nullptr, nullptr, nullptr, nullptr);
+  int height = 2 * controls::ROW_LIST_FRAME + int(ENTRIES.size()) * ENTRY_HEIGHT;
+  HWND window = controls::create_drop_down(START_MENU_CLASS, ENTRY_ROWS, controls::RowListBehaviour {}, nullptr,
+      { 0, TASK_BAR_HEIGHT, MENU_WIDTH, TASK_BAR_HEIGHT + height });
   user::set_current_process(previous_process);
   if (!window)
     return;
   menu().window = window;
-  ShowWindow(window, SW_SHOWNA);
-  UpdateWindow(window);
-  SetCapture(window);
+  controls::drop_down(window, false);
 }
 
 void close_start_menu()
 {
   HWND window = start_menu_window();
   menu().window = nullptr;
-  menu().tracking = false;
-  menu().pressed = NO_ENTRY;
-  if (!window)
-    return;
-  if (GetCapture() == window)
-    ReleaseCapture();
-  DestroyWindow(window);
+  if (window)
+    controls::close_drop_down(window);
 }
 
 RECT start_menu_entry_rect(int entry)
