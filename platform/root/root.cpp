@@ -30,7 +30,6 @@ void bring_up_layers()
 void tear_down_layers()
 {
   kernel::set_help_window(nullptr);
-  shell::forget_help_window();
   shell::forget_windows();
   user::reset();
   user::forget_reported_windows();

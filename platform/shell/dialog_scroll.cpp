@@ -2,10 +2,12 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/look.h"
+#include "platform/user/dialog_manager.h"
 #include "platform/user/message_decode.h"
+#include "platform/user/window_record.h"
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace shell {
@@ -22,8 +24,8 @@ struct Drag {
   int start_offset { 0 };
 };
 
-// Kept by the bar; gone with it.
-struct Scrolling {
+// The bar's record: gone with the bar.
+struct Scrolling : user::WindowRecord {
   HWND dialog { nullptr };
   int offset { 0 };  // pixels the controls are moved up
   int content { 0 }; // the controls' height, from the top of the dialog unscrolled
@@ -31,7 +33,7 @@ struct Scrolling {
   Drag drag;
 };
 
-Scrolling* scrolling_of(HWND bar) { return reinterpret_cast<Scrolling*>(GetWindowLongPtrW(bar, GWLP_USERDATA)); }
+Scrolling* scrolling_of(HWND bar) { return user::record_of<Scrolling>(bar); }
 
 HWND bar_of(HWND dialog) { return GetDlgItem(dialog, DIALOG_SCROLL_BAR_ID); }
 
@@ -145,25 +147,18 @@ void on_bar_stylus(HWND bar, Scrolling& scrolling, user::Stylus stylus, POINT po
   }
 }
 
-LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT handle_bar(HWND bar, Scrolling& scrolling, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  Scrolling* scrolling = scrolling_of(bar);
-  if (!scrolling)
-    return DefWindowProcW(bar, message, wParam, lParam);
   switch (message) {
   case WM_PAINT:
-    paint_bar(bar, *scrolling);
+    paint_bar(bar, scrolling);
     return 0;
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_bar_stylus(bar, *scrolling, *user::stylus_of(message), user::point_of(lParam));
-    return 0;
-  case WM_DESTROY:
-    SetWindowLongPtrW(bar, GWLP_USERDATA, 0);
-    delete scrolling;
+    on_bar_stylus(bar, scrolling, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   default:
     return DefWindowProcW(bar, message, wParam, lParam);
@@ -172,13 +167,7 @@ LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
 
 // --- The focus brought into view -------------------------------------------
 
-// The controls' own procedures, under the one that watches their focus.
-std::map<HWND, WNDPROC>& watched_controls()
-{
-  static std::map<HWND, WNDPROC> table;
-  return table;
-}
-
+// Told by the dialog manager before a control of the dialog takes the focus.
 void bring_into_view(HWND control)
 {
   HWND dialog = GetParent(control);
@@ -193,46 +182,21 @@ void bring_into_view(HWND control)
     scroll_to(bar, *scrolling, scrolling->offset + int(rect.top) - MARGIN);
 }
 
-LRESULT CALLBACK watching_procedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  auto found = watched_controls().find(control);
-  if (found == watched_controls().end())
-    return DefWindowProcW(control, message, wParam, lParam);
-  WNDPROC own = found->second;
-  if (message == WM_DESTROY)
-    watched_controls().erase(found);
-  if (message == WM_SETFOCUS)
-    bring_into_view(control);
-  return own(control, message, wParam, lParam);
-}
-
-void watch_focus(HWND dialog)
-{
-  for (HWND control : controls_of(dialog)) {
-    if (watched_controls().count(control))
-      continue;
-    auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-    if (!own)
-      continue;
-    watched_controls()[control] = own;
-    SetWindowLongPtrW(control, GWLP_WNDPROC, LONG_PTR(watching_procedure));
-  }
-}
-
 HWND make_bar(HWND dialog)
 {
-  controls::register_class(BAR_CLASS, bar_procedure);
+  controls::register_class(BAR_CLASS, controls::record_procedure<Scrolling, handle_bar>);
   // The last control made, in a group of its own: the arrow keys of the
   // dialog's last group never reach it.
-  HWND bar = CreateWindowExW(0, BAR_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_GROUP, 0, 0, 1, 1, dialog,
-      reinterpret_cast<HMENU>(intptr_t(DIALOG_SCROLL_BAR_ID)), nullptr, nullptr);
+  auto scrolling = std::make_unique<Scrolling>();
+  scrolling->dialog = dialog;
+  HWND bar = user::create_window_with_record(std::move(scrolling), 0, BAR_CLASS, u"",
+      WS_CHILD | WS_VISIBLE | WS_GROUP, 0, 0, 1, 1, dialog, reinterpret_cast<HMENU>(intptr_t(DIALOG_SCROLL_BAR_ID)),
+      nullptr, nullptr);
   if (!bar)
     return nullptr;
-  auto* scrolling = new Scrolling;
-  scrolling->dialog = dialog;
-  SetWindowLongPtrW(bar, GWLP_USERDATA, LONG_PTR(scrolling));
   SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  watch_focus(dialog);
+  if (user::Dialog* form = user::find_dialog(dialog))
+    form->on_control_focus = bring_into_view;
   return bar;
 }
 

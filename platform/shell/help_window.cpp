@@ -46,21 +46,15 @@ private:
   int m_previous;
 };
 
-struct Viewer {
-  HWND window { nullptr };
-  std::unique_ptr<HtmlPainter> painter;
+// The viewer window's record: gone with the window.
+struct Viewer : user::WindowRecord {
+  std::unique_ptr<HtmlPainter> painter { std::make_unique<HtmlPainter>() };
   litehtml::document::ptr document;
   int scroll { 0 };
   bool stylus_down { false };
   bool dragging { false };
   int down_x { 0 }, down_y { 0 }, down_scroll { 0 };
 };
-
-Viewer& viewer()
-{
-  static Viewer instance;
-  return instance;
-}
 
 SIZE client_size(HWND window)
 {
@@ -69,16 +63,19 @@ SIZE client_size(HWND window)
   return { client.right - client.left, client.bottom - client.top };
 }
 
-int page_height() { return viewer().document ? viewer().document->height() : 0; }
+int page_height(const Viewer& state) { return state.document ? state.document->height() : 0; }
 
-int largest_scroll(HWND window) { return std::max(0, page_height() - int(client_size(window).cy)); }
-
-void scroll_to(HWND window, int position)
+int largest_scroll(HWND window, const Viewer& state)
 {
-  position = std::clamp(position, 0, largest_scroll(window));
-  if (position == viewer().scroll)
+  return std::max(0, page_height(state) - int(client_size(window).cy));
+}
+
+void scroll_to(HWND window, Viewer& state, int position)
+{
+  position = std::clamp(position, 0, largest_scroll(window, state));
+  if (position == state.scroll)
     return;
-  viewer().scroll = position;
+  state.scroll = position;
   InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -98,9 +95,9 @@ std::optional<std::string> read_page(const std::u16string& path)
 }
 
 // The element's top in the page, or none when the page has no such topic.
-std::optional<int> topic_top(const std::string& fragment)
+std::optional<int> topic_top(const Viewer& state, const std::string& fragment)
 {
-  litehtml::element::ptr root = viewer().document ? viewer().document->root() : nullptr;
+  litehtml::element::ptr root = state.document ? state.document->root() : nullptr;
   if (fragment.empty() || !root || fragment.find_first_of("\"\\") != std::string::npos)
     return std::nullopt;
   litehtml::element::ptr element = root->select_one("[id=\"" + fragment + "\"]");
@@ -111,24 +108,23 @@ std::optional<int> topic_top(const std::string& fragment)
   return element->get_placement().y;
 }
 
-void go_to_topic(HWND window, const std::string& fragment)
+void go_to_topic(HWND window, Viewer& state, const std::string& fragment)
 {
-  if (std::optional<int> top = topic_top(fragment))
-    scroll_to(window, *top);
+  if (std::optional<int> top = topic_top(state, fragment))
+    scroll_to(window, state, *top);
 }
 
-void set_title(HWND window)
+void set_title(HWND window, const Viewer& state)
 {
-  std::u16string title = platform::utf8_to_utf16(viewer().painter->title()).value_or(u"");
+  std::u16string title = platform::utf8_to_utf16(state.painter->title()).value_or(u"");
   if (title.empty())
     title = u"Help";
   SetWindowTextW(window, title.c_str());
   attach_dialog_caption(window);
 }
 
-void load_page(HWND window, const kernel::HelpPage& page)
+void load_page(HWND window, Viewer& state, const kernel::HelpPage& page)
 {
-  Viewer& state = viewer();
   std::string html = read_page(page.device_path).value_or(std::string());
   SIZE size = client_size(window);
   state.document.reset();
@@ -137,17 +133,17 @@ void load_page(HWND window, const kernel::HelpPage& page)
     device::log_note("help viewer: " + platform::utf16_to_utf8(page.device_path) + " cannot be shown: "
         + state.painter->refusal());
   state.scroll = 0;
-  set_title(window);
-  go_to_topic(window, page.fragment);
+  set_title(window, state);
+  go_to_topic(window, state, page.fragment);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void follow_link(HWND window, const std::string& href)
+void follow_link(HWND window, Viewer& state, const std::string& href)
 {
   HelpLink link = resolve_help_link(href);
   std::string shown = device::loggable(platform::utf8_to_utf16(href).value_or(u"?"));
   if (link.kind == HelpLink::Kind::SamePage) {
-    go_to_topic(window, link.fragment);
+    go_to_topic(window, state, link.fragment);
     return;
   }
   if (link.kind == HelpLink::Kind::Outside) {
@@ -161,15 +157,14 @@ void follow_link(HWND window, const std::string& href)
     return;
   }
   device::log_note("help viewer: shows " + platform::utf16_to_utf8(page->device_path) + " on the device's screen");
-  load_page(window, *page);
+  load_page(window, state, *page);
 }
 
-void paint(HWND window)
+void paint(HWND window, const Viewer& state)
 {
   PAINTSTRUCT paint {};
   HDC dc = BeginPaint(window, &paint);
   controls::fill(dc, paint.rcPaint, RGB(0xFF, 0xFF, 0xFF));
-  Viewer& state = viewer();
   SIZE size = client_size(window);
   if (state.document) {
     litehtml::position clip(paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
@@ -177,7 +172,7 @@ void paint(HWND window)
     state.document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), 0, -state.scroll, &clip);
   }
   // Where the window's view lies in a longer page.
-  int height = page_height();
+  int height = page_height(state);
   if (height > size.cy) {
     int top = int(int64_t(state.scroll) * size.cy / height);
     int length = std::max(LINE_STEP, int(int64_t(size.cy) * size.cy / height));
@@ -187,9 +182,8 @@ void paint(HWND window)
   EndPaint(window, &paint);
 }
 
-void on_stylus(HWND window, user::Stylus stylus, POINT position)
+void on_stylus(HWND window, Viewer& state, user::Stylus stylus, POINT position)
 {
-  Viewer& state = viewer();
   int x = position.x, y = position.y;
   if (stylus == user::Stylus::Down) {
     state.stylus_down = true;
@@ -205,7 +199,7 @@ void on_stylus(HWND window, user::Stylus stylus, POINT position)
   if (std::abs(y - state.down_y) > DRAG_THRESHOLD || std::abs(x - state.down_x) > DRAG_THRESHOLD)
     state.dragging = true;
   if (state.dragging)
-    scroll_to(window, state.down_scroll + state.down_y - y);
+    scroll_to(window, state, state.down_scroll + state.down_y - y);
   if (stylus != user::Stylus::Up)
     return;
   state.stylus_down = false;
@@ -218,50 +212,45 @@ void on_stylus(HWND window, user::Stylus stylus, POINT position)
   state.document->on_lbutton_up(x, y + state.scroll, x, y, redraw);
   std::string href = state.painter->take_clicked_link();
   if (!href.empty())
-    follow_link(window, href);
+    follow_link(window, state, href);
 }
 
-bool on_key(HWND window, WPARAM key)
+bool on_key(HWND window, Viewer& state, WPARAM key)
 {
   int page = std::max(LINE_STEP, int(client_size(window).cy) - LINE_STEP);
   switch (key) {
-  case VK_UP: scroll_to(window, viewer().scroll - LINE_STEP); return true;
-  case VK_DOWN: scroll_to(window, viewer().scroll + LINE_STEP); return true;
-  case VK_PRIOR: scroll_to(window, viewer().scroll - page); return true;
-  case VK_NEXT: scroll_to(window, viewer().scroll + page); return true;
-  case VK_HOME: scroll_to(window, 0); return true;
-  case VK_END: scroll_to(window, largest_scroll(window)); return true;
+  case VK_UP: scroll_to(window, state, state.scroll - LINE_STEP); return true;
+  case VK_DOWN: scroll_to(window, state, state.scroll + LINE_STEP); return true;
+  case VK_PRIOR: scroll_to(window, state, state.scroll - page); return true;
+  case VK_NEXT: scroll_to(window, state, state.scroll + page); return true;
+  case VK_HOME: scroll_to(window, state, 0); return true;
+  case VK_END: scroll_to(window, state, largest_scroll(window, state)); return true;
   default: return false;
   }
 }
 
-LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT handle_viewer(HWND window, Viewer& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (window != viewer().window)
-    return DefWindowProcW(window, message, wParam, lParam);
   AsViewerProcess as_viewer;
   switch (message) {
   case WM_PAINT:
-    paint(window);
+    paint(window, state);
     return 0;
   case WM_ERASEBKGND:
     return 1;
   case WM_LBUTTONDOWN:
   case WM_MOUSEMOVE:
   case WM_LBUTTONUP:
-    on_stylus(window, *user::stylus_of(message), user::point_of(lParam));
+    on_stylus(window, state, *user::stylus_of(message), user::point_of(lParam));
     return 0;
   case WM_KEYDOWN:
-    return on_key(window, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
+    return on_key(window, state, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
   case WM_COMMAND:
     if (LOWORD(wParam) == IDOK)
       DestroyWindow(window);
     return 0;
   case WM_CLOSE:
     DestroyWindow(window);
-    return 0;
-  case WM_NCDESTROY:
-    forget_help_window();
     return 0;
   default:
     return DefWindowProcW(window, message, wParam, lParam);
@@ -270,11 +259,18 @@ LRESULT CALLBACK viewer_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 HWND create_viewer_window()
 {
-  controls::register_class(VIEWER_CLASS, viewer_procedure);
+  controls::register_class(VIEWER_CLASS, controls::record_procedure<Viewer, handle_viewer>, user::make_record<Viewer>);
   const device::DeviceConfig& config = device::config();
   HWND window = CreateWindowExW(WS_EX_CAPTIONOKBTN, VIEWER_CLASS, u"", WS_POPUP, 0, TASK_BAR_HEIGHT, config.width,
       config.height - TASK_BAR_HEIGHT, nullptr, nullptr, nullptr, nullptr);
   return window;
+}
+
+// The viewer's one window, shown or not; none before the first page.
+HWND viewer_window()
+{
+  HWND window = FindWindowW(VIEWER_CLASS, nullptr);
+  return user::record_of<Viewer>(window) ? window : nullptr;
 }
 
 }
@@ -282,33 +278,25 @@ HWND create_viewer_window()
 void show_help_window(const kernel::HelpPage& page)
 {
   AsViewerProcess as_viewer;
-  Viewer& state = viewer();
-  if (!IsWindow(state.window)) {
-    forget_help_window();
-    state.painter = std::make_unique<HtmlPainter>();
-    state.window = create_viewer_window();
-    if (!state.window) {
-      forget_help_window();
-      return;
-    }
-  }
-  load_page(state.window, page);
-  ShowWindow(state.window, SW_SHOW);
-  SetForegroundWindow(state.window);
-  SetFocus(state.window);
-  UpdateWindow(state.window);
+  HWND window = viewer_window();
+  if (!window)
+    window = create_viewer_window();
+  Viewer* state = user::record_of<Viewer>(window);
+  if (!state)
+    return;
+  load_page(window, *state, page);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(window);
+  UpdateWindow(window);
 }
 
-HWND help_window() { return IsWindow(viewer().window) ? viewer().window : nullptr; }
+HWND help_window() { return viewer_window(); }
 
-int help_scroll_position() { return viewer().scroll; }
-
-void forget_help_window()
+int help_scroll_position()
 {
-  Viewer& state = viewer();
-  state.document.reset();
-  state.painter.reset();
-  state = Viewer {};
+  const Viewer* state = user::record_of<Viewer>(viewer_window());
+  return state ? state->scroll : 0;
 }
 
 }

@@ -4,7 +4,8 @@
 // the stylus or the Up/Down (Page Up/Down, Home/End) keys scroll it; a tap
 // on a link goes to a place in the page or to another page of \Windows;
 // links outside are refused and logged. A second start shows its page in
-// the same window.
+// the same window. The window keeps its page and scroll in its own record,
+// which goes with it (closed, or destroyed with the device).
 #pragma once
 
 #include "platform/kernel/help_viewer.h"
@@ -18,8 +19,5 @@ void show_help_window(const kernel::HelpPage& page);
 
 HWND help_window();     // none while no page is shown
 int help_scroll_position(); // the page's first row at the window's top
-
-// Forgets the window; the window system destroys it with the device.
-void forget_help_window();
 
 }

@@ -7,10 +7,13 @@
 #include "platform/shell/screen_image.h"
 #include "platform/shell/start_menu.h"
 #include "platform/user/input.h"
+#include "platform/user/window_record.h"
 #include "platform/win32.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -23,11 +26,22 @@ constexpr int SHELL_PROCESS = 0;
 // The shell's bars float above every program and never take the activation.
 constexpr DWORD BAR_EX_STYLE = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 
+// The shell's windows, made with the device and destroyed with it.
 struct ShellState {
   HWND home_screen { NULL };
   HWND task_bar { NULL };
   HWND input_panel_button { NULL };
-  std::optional<PixelPicture> home_picture; // the image or the test pattern; none: the Today page
+};
+
+struct HomeScreen : user::WindowRecord {
+  explicit HomeScreen(std::optional<PixelPicture> shown)
+      : picture(std::move(shown))
+  {
+  }
+  std::optional<PixelPicture> picture; // the image or the test pattern; none: the Today page
+};
+
+struct TaskBar : user::WindowRecord {
   uint32_t painted_minute { 0 };
 };
 
@@ -64,8 +78,9 @@ LRESULT CALLBACK home_screen_procedure(HWND window, UINT message, WPARAM wParam,
       return 0;
     }
     paint_window(window, [&](HDC dc) {
-      if (state().home_picture) {
-        paint_pixels(dc, *state().home_picture);
+      const HomeScreen* home = user::record_of<HomeScreen>(window);
+      if (home && home->picture) {
+        paint_pixels(dc, *home->picture);
       } else {
         const device::DeviceConfig& config = device::config();
         paint_today_page(dc, config.width, config.height);
@@ -91,7 +106,8 @@ LRESULT CALLBACK task_bar_procedure(HWND window, UINT message, WPARAM wParam, LP
     RECT rect {};
     GetClientRect(window, &rect);
     device::Milliseconds now = device::now_ms();
-    state().painted_minute = minute_of_day(now);
+    if (TaskBar* bar = user::record_of<TaskBar>(window))
+      bar->painted_minute = minute_of_day(now);
     paint_window(window, [&](HDC dc) { paint_task_bar(dc, rect.right, now); });
     return 0;
   }
@@ -127,10 +143,11 @@ void register_class(const WCHAR* name, WNDPROC procedure)
   RegisterClassW(&window_class);
 }
 
-HWND create_window(const WCHAR* class_name, DWORD ex_style, const platform::IntRect& rect)
+HWND create_window(std::unique_ptr<user::WindowRecord> record, const WCHAR* class_name, DWORD ex_style,
+    const platform::IntRect& rect)
 {
-  HWND window = CreateWindowExW(ex_style, class_name, u"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
-      rect.right - rect.left, rect.bottom - rect.top, NULL, NULL, NULL, NULL);
+  HWND window = user::create_window_with_record(std::move(record), ex_style, class_name, u"", WS_POPUP | WS_VISIBLE,
+      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, NULL, NULL, NULL, NULL);
   UpdateWindow(window);
   return window;
 }
@@ -159,16 +176,19 @@ void create_windows()
   ShellState& shell = state();
   int previous_process = user::current_process();
   user::set_current_process(SHELL_PROCESS);
+  std::optional<PixelPicture> picture;
   if (!config.home_from_screen)
-    shell.home_picture = home_picture(config);
+    picture = home_picture(config);
   register_class(HOME_SCREEN_CLASS, home_screen_procedure);
-  shell.home_screen = create_window(HOME_SCREEN_CLASS, 0, { 0, 0, config.width, config.height });
+  shell.home_screen = create_window(std::make_unique<HomeScreen>(std::move(picture)), HOME_SCREEN_CLASS, 0,
+      { 0, 0, config.width, config.height });
   if (config.shell) {
     register_class(TASK_BAR_CLASS, task_bar_procedure);
     register_class(INPUT_PANEL_BUTTON_CLASS, input_panel_button_procedure);
-    shell.task_bar = create_window(TASK_BAR_CLASS, BAR_EX_STYLE, task_bar_rect(config.width));
-    shell.input_panel_button
-        = create_window(INPUT_PANEL_BUTTON_CLASS, BAR_EX_STYLE, input_panel_button_rect(config.width, config.height));
+    shell.task_bar = create_window(std::make_unique<TaskBar>(), TASK_BAR_CLASS, BAR_EX_STYLE,
+        task_bar_rect(config.width));
+    shell.input_panel_button = create_window(nullptr, INPUT_PANEL_BUTTON_CLASS, BAR_EX_STYLE,
+        input_panel_button_rect(config.width, config.height));
   }
   user::set_current_process(previous_process);
 }
@@ -193,9 +213,10 @@ void repaint_windows()
 
 void refresh_clock()
 {
-  ShellState& shell = state();
-  if (shell.task_bar && minute_of_day(device::now_ms()) != shell.painted_minute)
-    InvalidateRect(shell.task_bar, NULL, FALSE);
+  HWND task_bar = state().task_bar;
+  const TaskBar* bar = user::record_of<TaskBar>(task_bar);
+  if (bar && minute_of_day(device::now_ms()) != bar->painted_minute)
+    InvalidateRect(task_bar, NULL, FALSE);
 }
 
 }

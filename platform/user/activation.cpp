@@ -1,5 +1,6 @@
 #include "platform/user/activation.h"
 
+#include "platform/user/dialog_manager.h"
 #include "platform/user/invalidation.h"
 #include "platform/user/window_tree.h"
 
@@ -25,6 +26,14 @@ bool can_take_activation(HWND handle, HWND leaving)
   Window* window = tree().find(handle);
   return window && handle != leaving && !window->destroying && tree().is_visible(*window) && window->is_enabled()
       && !(window->ex_style & WS_EX_NOACTIVATE);
+}
+
+void tell_dialog_of_focus(HWND control)
+{
+  Window* window = tree().find(control);
+  Dialog* dialog = window ? find_dialog(window->parent) : nullptr;
+  if (dialog && dialog->on_control_focus)
+    dialog->on_control_focus(control);
 }
 
 HWND successor_of(HWND leaving)
@@ -119,6 +128,8 @@ HWND set_focus(HWND handle)
   s.focus = handle;
   if (previous)
     SendMessageW(previous, WM_KILLFOCUS, WPARAM(handle), 0);
+  if (handle && s.focus == handle && tree().find(handle))
+    tell_dialog_of_focus(handle);
   if (handle && s.focus == handle && tree().find(handle))
     SendMessageW(handle, WM_SETFOCUS, WPARAM(previous), 0);
   return previous;

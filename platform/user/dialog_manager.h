@@ -32,6 +32,9 @@ struct Dialog : WindowRecord {
   bool modal { false };
   bool ended { false };
   INT_PTR result { 0 };
+  // Told before a control of the dialog takes the focus, whoever gives it
+  // (a scrolled dialog brings the control into view).
+  void (*on_control_focus)(HWND control) { nullptr };
   // The state of what the dialog is (a property sheet, the save dialog),
   // kept by the layer that made it.
   std::unique_ptr<WindowRecord> extension;

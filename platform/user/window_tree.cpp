@@ -1,5 +1,7 @@
 #include "platform/user/window_tree.h"
 
+#include "platform/gdi/tables.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,6 +9,10 @@ namespace user {
 
 WindowTree& tree()
 {
+  // A window's record may hold graphics objects, deleted with it. The
+  // graphics engine is made first, so that at exit it outlives the windows.
+  static const bool engine_first = (gdi::tables(), true);
+  (void)engine_first;
   static WindowTree instance;
   return instance;
 }

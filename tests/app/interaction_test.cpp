@@ -7,23 +7,17 @@
 #include "platform/user/input.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Interaction : public testing::Test {
+class Interaction : public testenv::ProgramTest {
 protected:
-  void SetUp() override
-  {
-    testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
-    window = testenv::startProgram();
-    testenv::pumpMessages();
-  }
-  void TearDown() override { ReleaseSnapshot(); }
+  Interaction() { setup = testenv::WITH_SHELL; }
   void key(WPARAM code) { MainWndProc(window, WM_KEYDOWN, code, 0); }
   void touch(WORD x, WORD y) { MainWndProc(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
-  HWND window {};
 };
 
 struct ClampCase {

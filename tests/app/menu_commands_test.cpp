@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 #include "tests/support/scripted_input.h"
 #include "tests/support/stylus_input.h"
 
@@ -61,12 +62,17 @@ LRESULT CALLBACK WatchedMainWndProc(HWND window, UINT message, WPARAM wParam, LP
 constexpr RECT FULL_SCREEN { 0, 0, 240, 320 };
 constexpr RECT BETWEEN_THE_BARS { 0, 26, 240, 26 + 268 };
 
-class UserCommands : public testing::Test {
+class UserCommands : public testenv::ProgramTest {
 protected:
+  UserCommands()
+  {
+    setup = testenv::WITH_SHELL;
+    starts = testenv::ProgramStart::Nothing;
+  }
   void SetUp() override
   {
-    testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
-    window = testenv::startProgram();
+    ProgramTest::SetUp();
+    start();
     accelerators = LoadAcceleratorsW(testenv::programInstance(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     runLoop();
     SetWindowLongPtrW(window, GWLP_WNDPROC, LONG_PTR(WatchedMainWndProc));
@@ -82,7 +88,7 @@ protected:
   void TearDown() override
   {
     failMenuBar = false;
-    ReleaseSnapshot();
+    ProgramTest::TearDown();
   }
 
   // What the program's message loop does with what is queued now.
@@ -140,7 +146,6 @@ protected:
 
   bool ended() const { return !IsWindow(window) && Snapshot.memoryDC == NULL; }
 
-  HWND window {};
   HACCEL accelerators {};
   int quits { 0 };
 };
@@ -285,7 +290,7 @@ TEST_F(UserCommands, RunsWithoutAMenuBarWhenTheShellFails)
   ReleaseSnapshot();
   testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
   failMenuBar = true;
-  window = testenv::startProgram();
+  start();
   runLoop();
   EXPECT_EQ(AppState.menuBar, HWND(NULL));
   EXPECT_EQ(FindWindowW(TOOLBARCLASSNAMEW, NULL), HWND(NULL));

@@ -4,6 +4,7 @@
 #include "lens/lens_state.h"
 #include "lens/snapshot.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,9 @@ bool QuitPosted()
   return false;
 }
 
-class Startup : public testing::Test {
+class Startup : public testenv::ProgramTest {
 protected:
-  void SetUp() override { testenv::freshDevice(); }
-  void TearDown() override { ReleaseSnapshot(); }
+  Startup() { starts = testenv::ProgramStart::Nothing; }
 };
 
 // A running instance is recognised by class and title together; it is brought
@@ -55,7 +55,7 @@ TEST_F(Startup, SecondInstanceBringsTheRunningWindowForward)
 TEST_F(Startup, ARunningWindowNeedsBothClassAndTitle)
 {
   CreatePlainWindow(u"NotVitrelo", u"Vitrelo");
-  HWND window = testenv::startProgram();
+  start();
   EXPECT_NE(window, HWND(NULL));
   RECT rect {};
   GetWindowRect(window, &rect);
@@ -67,7 +67,7 @@ TEST_F(Startup, ARunningWindowNeedsBothClassAndTitle)
 
 TEST_F(Startup, FirstRunLoadsTheDefaults)
 {
-  testenv::startProgram();
+  start();
   EXPECT_EQ(LensState.screenWidth, 240);
   EXPECT_EQ(LensState.screenHeight, 320);
   EXPECT_NE(AppState.settingsKey, HKEY(NULL));
@@ -79,13 +79,19 @@ struct LeaveCase {
   RECT expected;
 };
 
-class LeaveFullScreenSizes : public testing::TestWithParam<LeaveCase> { };
+class LeaveFullScreenSizes : public testenv::ProgramTest, public testing::WithParamInterface<LeaveCase> {
+protected:
+  LeaveFullScreenSizes()
+  {
+    setup = { GetParam().width, GetParam().height };
+    starts = testenv::ProgramStart::Nothing;
+  }
+};
 
 // The band between the task bar and the menu bar.
 TEST_P(LeaveFullScreenSizes, PlacesTheWindowBetweenTheBars)
 {
-  testenv::freshDevice({ GetParam().width, GetParam().height });
-  testenv::startProgram();
+  start();
   LeaveFullScreen();
   RECT rect {};
   GetWindowRect(AppState.mainWindow, &rect);
@@ -93,7 +99,6 @@ TEST_P(LeaveFullScreenSizes, PlacesTheWindowBetweenTheBars)
   EXPECT_EQ(rect.top, GetParam().expected.top);
   EXPECT_EQ(rect.right, GetParam().expected.right);
   EXPECT_EQ(rect.bottom, GetParam().expected.bottom);
-  ReleaseSnapshot();
 }
 
 INSTANTIATE_TEST_SUITE_P(App, LeaveFullScreenSizes,
@@ -106,19 +111,15 @@ struct ActivateCase {
   int32_t dialogOpenAfter;
 };
 
-class ActivationStates : public testing::TestWithParam<ActivateCase> { };
+class ActivationStates : public testenv::ProgramTest, public testing::WithParamInterface<ActivateCase> { };
 
 TEST_P(ActivationStates, EndOnlyOnDeactivationWithoutADialog)
 {
-  testenv::freshDevice();
-  HWND window = testenv::startProgram();
-  testenv::pumpMessages();
   AppState.dialogOpen = GetParam().dialogOpenBefore;
   EXPECT_EQ(MainWndProc(window, WM_ACTIVATE, GetParam().wParam, 12345), 0);
   EXPECT_EQ(QuitPosted(), GetParam().quits);
   EXPECT_EQ(Snapshot.memoryDC == NULL, GetParam().quits);
   EXPECT_EQ(AppState.dialogOpen, GetParam().dialogOpenAfter);
-  ReleaseSnapshot();
 }
 
 INSTANTIATE_TEST_SUITE_P(App, ActivationStates,
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(App, ActivationStates,
 // destroy of the menu bar change nothing, and one quit ends the loop.
 TEST_F(Startup, DeactivationThenCloseEndsOnce)
 {
-  HWND window = testenv::startProgram();
+  start();
   testenv::pumpMessages();
   SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, LPARAM(window));
   SendMessageW(window, WM_CLOSE, 0, 0);
@@ -147,7 +148,7 @@ TEST_F(Startup, DeactivationThenCloseEndsOnce)
 
 TEST_F(Startup, CloseWithADialogOpenStillEnds)
 {
-  HWND window = testenv::startProgram();
+  start();
   testenv::pumpMessages();
   AppState.dialogOpen = 1;
   SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, LPARAM(window));

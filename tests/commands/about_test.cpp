@@ -4,6 +4,7 @@
 #include "commands/about.h"
 #include "res/resource.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 #include "tests/support/scripted_input.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,21 @@ namespace {
 
 // Escape, letters, Space and IDCANCEL leave it open; Enter or the caption's
 // OK button end it with IDOK's 1.
-TEST(AboutBox, OnlyOkOrEnterEndsItWithResultOne)
+class AboutBox : public testenv::ProgramTest {
+protected:
+  AboutBox()
+  {
+    setup = testenv::WITH_SHELL;
+    starts = testenv::ProgramStart::Nothing;
+  }
+};
+
+TEST_F(AboutBox, OnlyOkOrEnterEndsItWithResultOne)
 {
   for (bool by_enter : { true, false }) {
     SCOPED_TRACE(by_enter ? "Enter" : "OK button");
-    testenv::freshDevice({ 240, 320, device::ScreenFormat::Rgb565, true });
-    HWND main = testenv::startProgram();
+    SetUp(); // a fresh device for each way
+    HWND main = start();
     testenv::pumpMessages();
     AppState.dialogOpen = 1;
     struct Control {

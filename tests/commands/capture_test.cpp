@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "tests/support/pil_image.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 #include "tests/support/scripted_input.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +69,20 @@ struct Case {
   device::ScreenFormat format;
 };
 
-class CaptureFile : public ::testing::TestWithParam<Case> {};
+class CaptureFile : public testenv::ProgramTest, public ::testing::WithParamInterface<Case> {
+protected:
+  CaptureFile()
+  {
+    setup = { GetParam().width, GetParam().height, GetParam().format, false };
+    starts = testenv::ProgramStart::Nothing;
+  }
+};
 
 TEST_P(CaptureFile, DecoderSeesTheSnapshotPixelForPixel)
 {
   const Case& c = GetParam();
-  std::filesystem::path folder = testenv::freshDevice({ c.width, c.height, c.format, false });
   testenv::paintScreenPattern(uint32_t(c.width * 7 + c.height));
-  HWND main = testenv::startProgram();
+  HWND main = start();
   testenv::pumpMessages();
   auto input = typedName(u"capture");
   recordedWrites.clear();
@@ -149,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CaptureFile,
 
 // A write that fails leaves no file that looks like a capture, and the
 // program goes on: the next capture works.
-TEST(CaptureFailure, FailedWriteLeavesNoFile)
+class CaptureFailure : public testenv::ProgramTest { };
+
+TEST_F(CaptureFailure, FailedWriteLeavesNoFile)
 {
-  std::filesystem::path folder = testenv::freshDevice();
-  HWND main = testenv::startProgram();
-  testenv::pumpMessages();
+  HWND main = window;
   for (size_t failing : { 1, 2, 3 }) {
     SCOPED_TRACE(failing);
     auto input = typedName(u"full");

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@
 namespace {
 
 // Each docking mode on each screen format.
-class LensUpdates : public testing::TestWithParam<std::tuple<int32_t, device::ScreenFormat>> { };
+class LensUpdates : public testenv::ProgramTest,
+                    public testing::WithParamInterface<std::tuple<int32_t, device::ScreenFormat>> {
+protected:
+  LensUpdates() { setup.format = std::get<1>(GetParam()); }
+};
 
 TEST_P(LensUpdates, AllocateNothingOnceWarm)
 {
-  testenv::freshDevice({ 240, 320, std::get<1>(GetParam()) });
-  testenv::startProgram();
-  testenv::pumpMessages();
   LensSettings.docking = std::get<0>(GetParam());
   UpdateLens(60, 60, 1);
   UpdateLens(61, 62, 0);
@@ -34,7 +36,6 @@ TEST_P(LensUpdates, AllocateNothingOnceWarm)
   for (int step = 0; step < 200; ++step)
     UpdateLens(60 + step % 120, 60 + step % 200, 0);
   EXPECT_EQ(testenv::heapAllocations(), before);
-  ReleaseSnapshot();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lens, LensUpdates,
@@ -43,11 +44,10 @@ INSTANTIATE_TEST_SUITE_P(Lens, LensUpdates,
 
 // Moving a floating lens (no outline) by (dx, dy) writes the new lens and the
 // part of the old one it uncovers: 120 x 160 + the L-shaped strip.
-TEST(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
+class LensUpdatePixels : public testenv::ProgramTest { };
+
+TEST_F(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
 {
-  testenv::freshDevice();
-  testenv::startProgram();
-  testenv::pumpMessages();
   LensSettings.border = 0;
   UpdateLens(100, 150, 1);
   struct Move {
@@ -62,7 +62,6 @@ TEST(LensUpdatePixels, WriteTheNewLensAndTheUncoveredOldOne)
     uint64_t overlapHeight = uint64_t(std::max(0, 160 - std::abs(m.dy)));
     EXPECT_EQ(gdi::pixels_written(), 2 * lens - overlapWidth * overlapHeight) << m.dx << "," << m.dy;
   }
-  ReleaseSnapshot();
 }
 
 }
@@ -71,11 +70,10 @@ namespace {
 
 // One update at most: a context pair, four regions, two pens, one copy, one
 // stretch, two outlines; and every object made is deleted again.
-TEST(LensUpdateCalls, StayWithinTheBudget)
+class LensUpdateCalls : public testenv::ProgramTest { };
+
+TEST_F(LensUpdateCalls, StayWithinTheBudget)
 {
-  testenv::freshDevice();
-  testenv::startProgram();
-  testenv::pumpMessages();
   LensSettings.border = 1;
   UpdateLens(100, 150, 1);
   struct Mode {
@@ -97,7 +95,6 @@ TEST(LensUpdateCalls, StayWithinTheBudget)
     EXPECT_EQ(platform::api_calls("DeleteObject"),
         platform::api_calls("CreateRectRgn") + platform::api_calls("CreatePen"));
   }
-  ReleaseSnapshot();
 }
 
 }

@@ -6,6 +6,7 @@
 #include "platform/gdi/stats.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,23 @@ namespace {
 
 constexpr uint32_t MARKER = 0xFF00FF;
 
-class LensDrawing : public testing::Test {
+class LensDrawing : public testenv::ProgramTest {
 protected:
-  void SetUp() override { prepare(device::ScreenFormat::Rgb565); }
+  LensDrawing() { starts = testenv::ProgramStart::Nothing; }
 
-  void prepare(device::ScreenFormat format)
+  void SetUp() override
   {
-    testenv::freshDevice({ 240, 320, format });
+    ProgramTest::SetUp();
     testenv::paintScreenPattern(11);
     for (int y = 0; y < 320; ++y)
       for (int x = 0; x < 240; ++x)
         frozen.push_back(testenv::screenPixel(x, y));
-    window = testenv::startProgram();
+    start();
     // As after the first touch: the menu bar no longer covers the bottom.
     ShowWindow(AppState.menuBar, SW_HIDE);
     testenv::pumpMessages();
     LensSettings = { 120, 160, 2, 0, 0, DockFloating, 0 };
   }
-  void TearDown() override { ReleaseSnapshot(); }
-
   uint32_t frozenAt(int64_t x, int64_t y) const { return frozen[size_t(y * 240 + x)]; }
 
   void fillWindow(uint32_t rgb)
@@ -72,7 +71,6 @@ protected:
   }
 
   std::vector<uint32_t> frozen;
-  HWND window {};
   uint32_t marker {};
 };
 
@@ -209,7 +207,7 @@ TEST_F(LensDrawing, BorderOutlinesTheLens)
 // lens the screen is untouched.
 class LensBorder : public LensDrawing, public testing::WithParamInterface<device::ScreenFormat> {
 protected:
-  void SetUp() override { prepare(GetParam()); }
+  LensBorder() { setup.format = GetParam(); }
 };
 
 TEST_P(LensBorder, LiesOnTheDocumentedColumnsAndRows)

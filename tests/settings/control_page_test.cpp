@@ -7,6 +7,7 @@
 #include "settings/control_page.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -67,30 +68,12 @@ StoredValue valueOf(LPCWSTR path, LPCWSTR name)
   return value;
 }
 
-class ControlPage : public testing::Test {
+// A fresh device with its button keys, the program running as process 1
+// with its settings loaded; freshStart() begins again.
+class ControlPage : public testenv::ProgramTest {
 protected:
-  void SetUp() override { freshStart(); }
-  void TearDown() override
-  {
-    user::set_current_process(0);
-    if (AppState.settingsKey)
-      RegCloseKey(AppState.settingsKey);
-    AppState.settingsKey = NULL;
-  }
-  // A fresh device with its button keys, the program running as process 1
-  // with its settings loaded.
-  void freshStart()
-  {
-    if (AppState.settingsKey)
-      RegCloseKey(AppState.settingsKey);
-    testenv::freshDevice();
-    shell::create_default_button_keys();
-    AppState.instance = testenv::programInstance();
-    LensState.screenWidth = 240;
-    LensState.screenHeight = 320;
-    user::set_current_process(1);
-    LoadSettings();
-  }
+  ControlPage() { starts = testenv::ProgramStart::Settings; }
+  void freshStart() { ProgramTest::SetUp(); }
 };
 
 // What each button's default value holds after the choice is applied.

@@ -10,6 +10,7 @@
 #include "settings/lens_page.h"
 #include "settings/settings.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -33,26 +34,14 @@ std::ostream& operator<<(std::ostream& out, const Record& r)
 
 const Record DEFAULTS { 120, 160, 2, 1, 0, 9, 0 };
 
-class OptionsPages : public testing::Test {
+class OptionsPages : public testenv::ProgramTest {
 protected:
-  void SetUp() override
-  {
-    testenv::freshDevice();
-    shell::create_default_button_keys();
-    AppState.instance = testenv::programInstance();
-    LensState.screenWidth = 240;
-    LensState.screenHeight = 320;
-    user::set_current_process(1);
-    LoadSettings();
-  }
+  OptionsPages() { starts = testenv::ProgramStart::Settings; }
   void TearDown() override
   {
     for (HWND page : m_pages)
       DestroyWindow(page);
-    user::set_current_process(0);
-    if (AppState.settingsKey)
-      RegCloseKey(AppState.settingsKey);
-    AppState.settingsKey = NULL;
+    ProgramTest::TearDown();
   }
 
   HWND openPage(int id, DLGPROC procedure)

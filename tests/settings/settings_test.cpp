@@ -3,24 +3,20 @@
 #include "settings/settings.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/program_env.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Settings : public testing::Test {
+class Settings : public testenv::ProgramTest {
 protected:
+  Settings() { starts = testenv::ProgramStart::Nothing; }
   void SetUp() override
   {
-    folder = testenv::freshDevice();
+    ProgramTest::SetUp();
     LensState.screenWidth = 240;
     LensState.screenHeight = 320;
-  }
-  void TearDown() override
-  {
-    if (AppState.settingsKey)
-      RegCloseKey(AppState.settingsKey);
-    AppState.settingsKey = NULL;
   }
   DWORD storedValue(LPCWSTR name, DWORD* type)
   {
@@ -29,7 +25,6 @@ protected:
         ERROR_SUCCESS);
     return data;
   }
-  std::filesystem::path folder;
 };
 
 TEST_F(Settings, FirstRunGivesTheDefaultsAndAnEmptyKey)
