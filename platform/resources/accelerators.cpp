@@ -51,7 +51,10 @@ try {
   std::optional<resources::FoundResource> found = resources::find_resource(instance, RT_ACCELERATOR, name);
   if (!found)
     return nullptr;
-  uint64_t& loaded = resources::loaded_tables()[{ found->module, found->index }];
+  std::pair<uint64_t, size_t> key { found->module, found->index };
+  if (!resources::loaded_tables().contains(key))
+    resources::forget_released_modules(resources::loaded_tables(), [](uint64_t table) { resources::tables().release(table); });
+  uint64_t& loaded = resources::loaded_tables()[key];
   if (!resources::tables().find(loaded)) {
     std::vector<ACCEL> entries = resources::read_entries(*found->entry);
     if (entries.empty()) {

@@ -164,7 +164,14 @@ HICON load_icon(HINSTANCE module, LPCWSTR name, int size)
   std::optional<FoundResource> group = find_resource(module, RT_GROUP_ICON, name);
   if (!group)
     return nullptr;
-  uint64_t& shared = shared_icons()[{ group->module, group->index, size }];
+  std::tuple<uint64_t, size_t, int> key { group->module, group->index, size };
+  if (!shared_icons().contains(key))
+    forget_released_modules(shared_icons(), [](uint64_t icon) {
+      if (IconImage* image = icons().find(icon))
+        *image = IconImage {};
+      icons().release(icon);
+    });
+  uint64_t& shared = shared_icons()[key];
   if (icons().find(shared))
     return platform::handle_cast<HICON>(shared);
   std::optional<GroupChoice> choice = choose_image(*group->entry, size);

@@ -67,22 +67,6 @@ std::unordered_map<uint64_t, ParsedModule>& parsed_modules()
   return modules;
 }
 
-bool module_released(uint64_t module) { return !kernel::module_blob(platform::handle_cast<HINSTANCE>(module)); }
-
-// A released module's value never comes back, so what was kept for it is
-// dropped the next time another module is first seen: a program that loads
-// and frees modules keeps no more than the modules it holds.
-void forget_released_modules()
-{
-  std::erase_if(parsed_modules(), [](const auto& entry) { return module_released(entry.first); });
-  std::erase_if(handle_cache(), [](const auto& entry) {
-    if (!module_released(entry.first.first))
-      return false;
-    resource_handles().release(entry.second);
-    return true;
-  });
-}
-
 }
 
 const ResourceDirectory* module_resources(HINSTANCE module)
@@ -93,8 +77,11 @@ const ResourceDirectory* module_resources(HINSTANCE module)
     parsed_modules().erase(value);
     return nullptr;
   }
-  if (!parsed_modules().contains(value))
-    forget_released_modules();
+  // Seeing a module for the first time, drop what freed ones left.
+  if (!parsed_modules().contains(value)) {
+    std::erase_if(parsed_modules(), [](const auto& entry) { return module_released(entry.first); });
+    forget_released_modules(handle_cache(), [](uint64_t handle) { resource_handles().release(handle); });
+  }
   ParsedModule& parsed = parsed_modules()[value];
   if (!parsed.parsed || parsed.blob != blob->data() || parsed.size != blob->size()) {
     parsed.blob = blob->data();
@@ -143,6 +130,8 @@ std::optional<ResourceBytes> loaded_resource_bytes(const void* value)
     return std::nullopt;
   return ResourceBytes { entry->data, entry->size };
 }
+
+bool module_released(uint64_t module) { return !kernel::module_blob(platform::handle_cast<HINSTANCE>(module)); }
 
 const ResourceEntry* resource_entry(uint64_t module, size_t index)
 {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 namespace resources {
 
@@ -29,6 +30,25 @@ const ResourceDirectory* module_resources(HINSTANCE module);
 
 // An entry by its index, if that module still exists.
 const ResourceEntry* resource_entry(uint64_t module, size_t index);
+
+// Whether a module's handle value names a module that has been freed (a
+// freed module's value never comes back).
+bool module_released(uint64_t module);
+
+// Drops from a cache keyed first by module value what it keeps for freed
+// modules, handing each dropped handle to `release`. Caches call it before
+// they add a key, so they hold no more than the live modules' entries.
+template <typename Cache, typename Release>
+void forget_released_modules(Cache& cache, Release release)
+{
+  for (auto entry = cache.begin(); entry != cache.end();)
+    if (module_released(std::get<0>(entry->first))) {
+      release(entry->second);
+      entry = cache.erase(entry);
+    } else {
+      ++entry;
+    }
+}
 
 }
 

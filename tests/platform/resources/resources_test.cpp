@@ -193,20 +193,27 @@ TEST_F(NamedResources, HandlesGoStaleWithTheirModule)
 }
 
 // A program that loads and frees modules over and over: what was kept for a
-// freed module (its parsed directory, its resources' handles) goes with it,
-// so the handles' slots are taken again rather than piling up.
+// freed module (its parsed directory, its resources', accelerator tables'
+// and shared icons' handles) goes with it, so the handles' slots are taken
+// again rather than piling up.
 TEST(ResourceModules, AFreedModuleLeavesNothingBehind)
 {
-  std::vector<uint8_t> blob = test::ResBuilder().add(uint16_t(10), uint16_t(1), { 1, 2 }).bytes();
-  std::set<uint32_t> slots;
+  auto slot = [](const void* handle) { return platform::HandleBits::index(uint64_t(reinterpret_cast<uintptr_t>(handle))); };
+  std::set<uint32_t> resource_slots, table_slots, icon_slots;
   for (int i = 0; i < 50; ++i) {
-    HINSTANCE module = kernel::register_module(u"\\Windows\\again.dll", blob.data(), blob.size());
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_RCDATA);
-    ASSERT_NE(found, nullptr);
-    slots.insert(platform::HandleBits::index(uint64_t(reinterpret_cast<uintptr_t>(found))));
+    HINSTANCE module = kernel::register_module(u"\\Windows\\again.dll", vitrelo_resource_data(), vitrelo_resource_size());
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS), RT_ACCELERATOR);
+    HACCEL table = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    HICON icon = LoadIconW(module, MAKEINTRESOURCEW(IDI_VITRELO));
+    ASSERT_TRUE(found && table && icon);
+    resource_slots.insert(slot(found));
+    table_slots.insert(slot(table));
+    icon_slots.insert(slot(icon));
     ASSERT_TRUE(kernel::release_module(module));
   }
-  EXPECT_LE(slots.size(), 2u);
+  EXPECT_LE(resource_slots.size(), 2u);
+  EXPECT_LE(table_slots.size(), 2u);
+  EXPECT_LE(icon_slots.size(), 2u);
 }
 
 TEST(ResourceFile, MalformedEntriesSpoilTheWholeFile)
