@@ -141,7 +141,10 @@ const RowListTable ENTRY_ROWS {
   },
   [](HWND window, int) { return item_height(*user::record_of<Combo>(window)); },
   nullptr,
-  [](HWND window) { return user::record_of<Combo>(window)->font; },
+  [](HWND window) {
+    const Combo* combo = user::record_of<Combo>(window);
+    return combo ? combo->font : nullptr;
+  },
   [](HWND window, HDC dc, int index, const RECT& line, bool hot) {
     const std::u16string& text = user::record_of<Combo>(window)->items[size_t(index)].text;
     paint_text_row(dc, line, hot, { .text = text.c_str(), .left = TEXT_MARGIN - 1 });
@@ -604,18 +607,19 @@ LRESULT handle(HWND window, Combo& combo, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK combo_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    Combo& combo = *user::record_of<Combo>(window);
-    combo.drop_height = create->cy;
-    if (has_edit(window))
-      make_edit(window, combo, create->hInstance);
-    fit_field(window, combo);
-    return 0;
-  }
+  // A window of this class made with another record (a dialog naming the
+  // class in its template) is left to the default procedure.
   Combo* combo = user::record_of<Combo>(window);
   if (!combo)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_CREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    combo->drop_height = create->cy;
+    if (has_edit(window))
+      make_edit(window, *combo, create->hInstance);
+    fit_field(window, *combo);
+    return 0;
+  }
   return handle(window, *combo, message, wParam, lParam);
 }
 

@@ -320,14 +320,13 @@ void on_focus(HWND window, Edit& edit, bool focused)
 
 LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    Edit& edit = *user::record_of<Edit>(window);
-    edit.model.set_text(view_of(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName));
-    return 0;
-  }
   Edit* edit = user::record_of<Edit>(window);
   if (!edit)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_CREATE) {
+    edit->model.set_text(view_of(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName));
+    return 0;
+  }
   switch (message) {
   case WM_PAINT:
     paint(window, *edit);

@@ -71,16 +71,15 @@ void paint(HWND window, const Static& control)
 
 LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_CREATE) {
-    Static& control = *user::record_of<Static>(window);
-    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    if (kind_of(window) == SS_ICON)
-      set_icon(window, control, icon_named(create->hInstance, create->lpszName));
-    return 0;
-  }
   Static* control = user::record_of<Static>(window);
   if (!control)
     return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_CREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    if (kind_of(window) == SS_ICON)
+      set_icon(window, *control, icon_named(create->hInstance, create->lpszName));
+    return 0;
+  }
   switch (message) {
   case WM_PAINT:
     paint(window, *control);

@@ -95,3 +95,21 @@ TEST_F(DialogButtons, TabIntoTheEditSelectsItsText)
 }
 
 }
+
+// A template may name a control's class for the dialog itself: the window
+// is made with that class's procedure but the dialog's record, and neither
+// may take the other for its own.
+TEST_F(DialogButtons, ADialogOfAControlsClassIsMadeAndDestroyed)
+{
+  for (const char* name : { "Edit", "Static", "ComboBox", "Button", "msctls_trackbar32", "SysTabControl32" }) {
+    HINSTANCE classed = testenv::resourceModule(std::string("1 DIALOG 0, 0, 40, 20\nCLASS \"") + name + "\"\nBEGIN\nEND\n");
+    HRSRC found = FindResourceW(classed, MAKEINTRESOURCEW(1), RT_DIALOG);
+    HWND other = CreateDialogIndirectParamW(classed, static_cast<LPCDLGTEMPLATEW>(LoadResource(classed, found)), owner,
+        recording_procedure, 0);
+    if (other) {
+      ShowWindow(other, SW_SHOW);
+      UpdateWindow(other);
+      EXPECT_TRUE(DestroyWindow(other)) << name;
+    }
+  }
+}
