@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace controls {
 namespace {
@@ -15,6 +16,13 @@ int half_width(int size, int row)
   double y = row + 0.5 - radius;
   double half = std::sqrt(std::max(0.0, radius * radius - y * y));
   return int(std::lround(half));
+}
+
+// value * numerator / denominator in 64 bits, for boxes as large as a
+// window may be; a denominator below 1 counts as 1.
+int scaled(int value, int numerator, int denominator)
+{
+  return int(int64_t(value) * numerator / std::max(1, denominator));
 }
 
 }
@@ -57,7 +65,7 @@ void check_mark(HDC dc, const RECT& box, COLORREF color)
   int low_x = box.left + size / 3;
   int low_y = box.bottom - size / 4;
   for (int x = box.left + 1; x < box.right - 1; ++x) {
-    int y = x <= low_x ? low_y - (low_x - x) : low_y - (x - low_x) * (low_y - box.top - 1) / std::max(1, box.right - 2 - low_x);
+    int y = x <= low_x ? low_y - (low_x - x) : low_y - scaled(x - low_x, low_y - box.top - 1, box.right - 2 - low_x);
     fill(dc, { x, y - 2, x + 1, y + 1 }, color);
   }
 }
@@ -69,14 +77,14 @@ void fill_triangle(HDC dc, const RECT& box, Pointing pointing, COLORREF color)
   if (pointing == Pointing::Up || pointing == Pointing::Down) {
     for (int row = 0; row < height; ++row) {
       int depth = pointing == Pointing::Down ? height - 1 - row : row; // 0 at the point
-      int half = std::min(width / 2, depth * width / std::max(1, 2 * (height - 1)));
+      int half = std::min(width / 2, scaled(depth, width, 2 * (height - 1)));
       int centre = box.left + width / 2;
       fill(dc, { centre - half, box.top + row, centre + half + width % 2, box.top + row + 1 }, color);
     }
   } else {
     for (int column = 0; column < width; ++column) {
       int depth = pointing == Pointing::Right ? width - 1 - column : column;
-      int half = std::min(height / 2, depth * height / std::max(1, 2 * (width - 1)));
+      int half = std::min(height / 2, scaled(depth, height, 2 * (width - 1)));
       int centre = box.top + height / 2;
       fill(dc, { box.left + column, centre - half, box.left + column + 1, centre + half + height % 2 }, color);
     }

@@ -1,6 +1,7 @@
 // Check boxes, radio buttons, the trackbar, the combo box and the tab
 // control as windows: their messages, the stylus and the keys, and what
 // they tell their parent.
+#include "platform/controls/shapes.h"
 #include "tests/platform/controls/control_fixture.h"
 
 #include <string>
@@ -196,6 +197,26 @@ TEST_F(CommonControls, TheTrackbarsPositionStaysInItsRange)
   EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMIN, 0, 0), 50);
   EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0), 60);
   EXPECT_TRUE(scrolls().empty()); // the program's own changes are not told
+}
+
+// Shapes in boxes as large as a window made from a dialog template may be
+// are drawn without their arithmetic overflowing (the sanitizer build
+// checks); what shows of them is what falls in the context.
+TEST_F(CommonControls, ShapesInHugeBoxes)
+{
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT huge { 0, 0, 200000, 191413 };
+  for (controls::Pointing pointing : { controls::Pointing::Up, controls::Pointing::Down, controls::Pointing::Left, controls::Pointing::Right })
+    controls::fill_triangle(dc, huge, pointing, RGB(0, 0, 0));
+  controls::check_mark(dc, huge, RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 8, 8) & 0xFFFFFF, 0u) << "the big triangle covers the corner";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
 }
 
 // Lines, pages and the ends by the keys, each told as WM_HSCROLL (WM_VSCROLL
