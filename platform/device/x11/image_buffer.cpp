@@ -57,10 +57,11 @@ ImageBuffer::~ImageBuffer()
   }
 }
 
-// The segment as a file the server maps too (MIT-SHM 1.2), its pages
-// populated at once (by a few threads): a screen of 33 MB then costs no page
-// faults one page at a time, neither here nor when the device first draws. Servers without
-// file passing get a System V segment.
+// The segment as a file the server maps too (MIT-SHM 1.2). Its pages are
+// populated (by a few threads) before the device first draws, so that a
+// screen of 33 MB costs no page faults one page at a time: at once, or while
+// the server writes the first image into it (`get`). Servers without file
+// passing get a System V segment.
 bool ImageBuffer::attach_file_segment(size_t bytes)
 {
   xcb_connection_t* c = m_connection.get();
@@ -78,7 +79,7 @@ bool ImageBuffer::attach_file_segment(size_t bytes)
     close(fd);
     return false;
   }
-  platform::populate_pages(address, bytes);
+  m_unpopulated = true;
   xcb_shm_seg_t segment = xcb_generate_id(c);
   // The request takes the descriptor over (it is closed once sent).
   XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0)));
@@ -116,6 +117,14 @@ bool ImageBuffer::attach_segment(size_t bytes)
   m_segment = segment;
   m_shared = address;
   return true;
+}
+
+void ImageBuffer::populate()
+{
+  if (!m_unpopulated)
+    return;
+  m_unpopulated = false;
+  platform::populate_pages(m_shared, m_mapped_bytes);
 }
 
 uint64_t ImageBuffer::put(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y)
@@ -163,8 +172,13 @@ bool ImageBuffer::get(xcb_drawable_t drawable)
 {
   xcb_connection_t* connection = m_connection.get();
   if (m_segment) {
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
-        xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0), nullptr));
+    xcb_shm_get_image_cookie_t cookie
+        = xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0);
+    // The server faults the fresh pages in one at a time as it writes
+    // them; this side takes the rest meanwhile, on other cores.
+    xcb_flush(connection);
+    populate();
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
     return reply != nullptr;
   }
   for (int top = 0; top < m_view.height; top += GET_IMAGE_BAND_ROWS) {

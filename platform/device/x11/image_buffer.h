@@ -34,6 +34,9 @@ public:
   uint64_t put(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y);
   // Reads `drawable` (the whole image's size) into the image.
   bool get(xcb_drawable_t drawable);
+  // Makes every page of a mapped segment present (once; `get` does it
+  // while the server writes).
+  void populate();
 
 private:
   bool attach_segment(size_t bytes);
@@ -46,6 +49,7 @@ private:
   xcb_shm_seg_t m_segment { 0 };
   void* m_shared { nullptr };
   size_t m_mapped_bytes { 0 }; // a mapped file's size; 0 for a System V segment
+  bool m_unpopulated { false };
   std::vector<uint8_t> m_memory;
   std::vector<uint8_t> m_piece;
 };

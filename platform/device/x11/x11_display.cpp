@@ -165,10 +165,12 @@ X11Display::X11Display(const X11Options& options, std::unique_ptr<Connection> co
   xcb_free_gc(c, clear);
   xcb_free_pixmap(c, blank);
 
-  if (m_options.mode == Mode::Desktop)
+  if (m_options.mode == Mode::Desktop) {
     m_image->get(screen->root); // the home screen: the desktop as it is now
-  else
+  } else {
+    m_image->populate();
     create_device_window();
+  }
   xcb_flush(c);
 }
 
