@@ -24,10 +24,11 @@ void populate_part(uint8_t* start, size_t bytes)
 {
   if (madvise(start, bytes, MADV_POPULATE_WRITE) == 0)
     return;
-  // Kernels before 5.14: one write a page (the mapping is fresh: zeros).
+  // Kernels before 5.14: one write a page that keeps what the page holds,
+  // even when another process writes the same memory meanwhile.
   size_t page = size_t(sysconf(_SC_PAGESIZE));
   for (size_t at = 0; at < bytes; at += page)
-    start[at] = 0;
+    __atomic_fetch_or(start + at, uint8_t(0), __ATOMIC_RELAXED);
 }
 
 }
@@ -93,9 +94,9 @@ void PixelMemory::assign_zeroed(size_t bytes)
   void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED)
     throw std::bad_alloc();
-  // Large pages where the kernel has them: a screen-sized bitmap then
-  // comes in a few faults instead of thousands.
-  madvise(mapping, bytes, MADV_HUGEPAGE);
+  // Small pages: large ones, faulted by several threads at once, took two
+  // to three times as long to come (and up to tens of milliseconds) when
+  // the program starts.
   populate_pages(mapping, bytes);
   m_data = static_cast<uint8_t*>(mapping);
   m_size = bytes;

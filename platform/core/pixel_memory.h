@@ -10,8 +10,9 @@
 
 namespace platform {
 
-// Makes every page of a fresh writable mapping present, with up to four
-// threads (fewer for small mappings, or when no thread can be had).
+// Makes every page of a writable mapping present, with up to four threads
+// (fewer for small mappings, or when no thread can be had), keeping what the
+// pages hold: another process may be writing them meanwhile.
 void populate_pages(void* address, size_t bytes);
 
 class PixelMemory {

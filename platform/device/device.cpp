@@ -76,7 +76,7 @@ void bring_up(const DeviceConfig& config, std::unique_ptr<Display> display)
     display = std::move(headless);
   }
   device.display = std::move(display);
-  const Framebuffer& screen = device.display->framebuffer();
+  const Framebuffer& screen = device.display->layout();
   device.config.width = screen.width;
   device.config.height = screen.height;
   device.config.format = screen.format;
@@ -128,6 +128,7 @@ void configure(const DeviceConfig& config, std::unique_ptr<Display> display)
 
 const DeviceConfig& config() { return running_device().config; }
 Framebuffer& screen() { return running_device().display->framebuffer(); }
+const Framebuffer& screen_layout() { return running_device().display->layout(); }
 Display& display() { return *running_device().display; }
 const std::filesystem::path& folder() { return running_device().folder; }
 uint64_t generation() { return running_device().generation; }

@@ -48,6 +48,8 @@ void configure(const DeviceConfig& config, std::unique_ptr<Display> display = nu
 // default device up when none runs yet.
 const DeviceConfig& config();
 Framebuffer& screen();
+// The screen's size, format and memory, without waiting for its pixels (see Display::layout).
+const Framebuffer& screen_layout();
 Display& display();
 
 // The device folder that stands for the device's file system.

@@ -85,6 +85,10 @@ public:
   // The screen's memory, which the graphics engine draws into; valid for
   // the display's life.
   virtual Framebuffer& framebuffer() = 0;
+  // The same without waiting for its first contents: for its size, format
+  // and place alone. A desktop's screen may still be on its way from the
+  // display server then; framebuffer() waits for it.
+  virtual const Framebuffer& layout() { return framebuffer(); }
 
   // Shows the pixels written in these rectangles since the last present.
   virtual void present(std::span<const ScreenRect> written) = 0;

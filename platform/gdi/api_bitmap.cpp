@@ -13,7 +13,7 @@ const Surface compatible_surface(const DeviceContext& dc)
 {
   if (dc.kind() == DcKind::Memory && dc.bitmap)
     return dc.bitmap->surface;
-  return screen_surface();
+  return screen_layout();
 }
 
 }

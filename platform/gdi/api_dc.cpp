@@ -50,7 +50,7 @@ int GetDeviceCaps(HDC handle, int index)
   platform::count_api_call<"GetDeviceCaps">();
   if (!find_context(handle))
     return refuse(0);
-  Surface screen = screen_surface();
+  Surface screen = screen_layout();
   switch (index) {
   case HORZRES: return screen.width;
   case VERTRES: return screen.height;

@@ -6,12 +6,18 @@
 
 namespace gdi {
 
-Surface screen_surface()
+namespace {
+
+Surface surface_of(const device::Framebuffer& screen)
 {
-  device::Framebuffer& screen = device::screen();
   PixelFormat format = screen.format == device::ScreenFormat::Rgb565 ? PixelFormat::Rgb565 : PixelFormat::Xrgb8888;
   return { screen.pixels, screen.stride, screen.width, screen.height, format };
 }
+
+}
+
+Surface screen_surface() { return surface_of(device::screen()); }
+Surface screen_layout() { return surface_of(device::screen_layout()); }
 
 void report_screen_written(const IntRect& rect)
 {

@@ -69,6 +69,8 @@ private:
 
 // The screen of the running device, asked anew at each call.
 Surface screen_surface();
+// Its size and format alone: the pixels may not have come yet.
+Surface screen_layout();
 
 // Tells the device that this rectangle of its screen was written.
 void report_screen_written(const IntRect& rect);

@@ -38,4 +38,13 @@ if VITRELO_DEVICE=$work/run/device vitrelo 2>errors.txt; then
   echo "vitrelo without a display ended with 0"; exit 1
 fi
 grep -q "vitrelo-device" errors.txt || { echo "vitrelo without a display said:"; cat errors.txt; exit 1; }
+# The Wayland backend is a module the program loads when asked for it: the
+# installed program loads the installed copy, not the build tree's.
+module=$(find "$prefix" -name vitrelo-wayland.so)
+[ -n "$module" ] || { echo "not installed: the Wayland module vitrelo-wayland.so"; cat "$work/install.log"; exit 1; }
+if LD_DEBUG=files WAYLAND_DISPLAY=vitrelo-install-test-none vitrelo --backend wayland 2>loading.txt; then
+  echo "vitrelo on a Wayland display that is not there ended with 0"; exit 1
+fi
+grep -q "file=$module " loading.txt || { echo "the installed vitrelo did not load $module:"; grep -E "vitrelo-wayland|device:" loading.txt; exit 1; }
+grep -q "cannot reach the Wayland compositor" loading.txt || { echo "the installed vitrelo on Wayland said:"; grep -v "^ *[0-9]*:" loading.txt; exit 1; }
 echo "installed into $prefix and ran from PATH"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace device::x11 {
 namespace {
@@ -47,6 +48,7 @@ ImageBuffer::ImageBuffer(Connection& connection, int width, int height, Transpor
 
 ImageBuffer::~ImageBuffer()
 {
+  finish_get();
   if (m_segment) {
     xcb_shm_detach(m_connection.get(), m_segment);
     xcb_flush(m_connection.get());
@@ -57,10 +59,11 @@ ImageBuffer::~ImageBuffer()
   }
 }
 
-// The segment as a file the server maps too (MIT-SHM 1.2), its pages
-// populated at once (by a few threads): a screen of 33 MB then costs no page
-// faults one page at a time, neither here nor when the device first draws. Servers without
-// file passing get a System V segment.
+// The segment as a file the server maps too (MIT-SHM 1.2). Its pages are
+// populated (by a few threads) before the device first draws, so that a
+// screen of 33 MB costs no page faults one page at a time: at once, or while
+// the server writes the first image into it (`get`). Servers without file
+// passing get a System V segment.
 bool ImageBuffer::attach_file_segment(size_t bytes)
 {
   xcb_connection_t* c = m_connection.get();
@@ -78,7 +81,7 @@ bool ImageBuffer::attach_file_segment(size_t bytes)
     close(fd);
     return false;
   }
-  platform::populate_pages(address, bytes);
+  m_unpopulated = true;
   xcb_shm_seg_t segment = xcb_generate_id(c);
   // The request takes the descriptor over (it is closed once sent).
   XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0)));
@@ -116,6 +119,14 @@ bool ImageBuffer::attach_segment(size_t bytes)
   m_segment = segment;
   m_shared = address;
   return true;
+}
+
+void ImageBuffer::populate()
+{
+  if (!m_unpopulated)
+    return;
+  m_unpopulated = false;
+  platform::populate_pages(m_shared, m_mapped_bytes);
 }
 
 uint64_t ImageBuffer::put(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y)
@@ -159,14 +170,43 @@ uint64_t ImageBuffer::put_pieces(xcb_drawable_t drawable, xcb_gcontext_t gc, Scr
   return sent;
 }
 
-bool ImageBuffer::get(xcb_drawable_t drawable)
+void ImageBuffer::begin_get(xcb_drawable_t drawable)
+{
+  finish_get();
+  xcb_connection_t* connection = m_connection.get();
+  if (!m_segment) {
+    m_got = get_pieces(drawable);
+    return;
+  }
+  m_pending_get = xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0);
+  xcb_flush(connection);
+  // The server faults the fresh pages in one at a time as it writes them;
+  // this side takes the rest meanwhile, on other cores.
+  if (m_unpopulated) {
+    m_unpopulated = false;
+    try {
+      m_populating = std::thread([this] { platform::populate_pages(m_shared, m_mapped_bytes); });
+    } catch (const std::system_error&) {
+      platform::populate_pages(m_shared, m_mapped_bytes);
+    }
+  }
+}
+
+bool ImageBuffer::finish_get()
+{
+  if (m_populating.joinable())
+    m_populating.join();
+  if (m_pending_get) {
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_connection.get(), *m_pending_get, nullptr));
+    m_pending_get.reset();
+    m_got = reply != nullptr;
+  }
+  return m_got;
+}
+
+bool ImageBuffer::get_pieces(xcb_drawable_t drawable)
 {
   xcb_connection_t* connection = m_connection.get();
-  if (m_segment) {
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
-        xcb_shm_get_image(connection, drawable, 0, 0, uint16_t(m_view.width), uint16_t(m_view.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0), nullptr));
-    return reply != nullptr;
-  }
   for (int top = 0; top < m_view.height; top += GET_IMAGE_BAND_ROWS) {
     int rows = std::min(GET_IMAGE_BAND_ROWS, m_view.height - top);
     XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection,

@@ -10,6 +10,8 @@
 #include <xcb/shm.h>
 
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace device::x11 {
@@ -32,12 +34,19 @@ public:
   // Sends the image's rectangle `area` to `drawable` at (x, y); returns the
   // bytes that went through the socket for it.
   uint64_t put(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y);
-  // Reads `drawable` (the whole image's size) into the image.
-  bool get(xcb_drawable_t drawable);
+  // Starts reading `drawable` (the whole image's size) into the image;
+  // finish_get() waits until it is there, and says whether it came. A
+  // shared segment's pages are populated meanwhile, in the background.
+  void begin_get(xcb_drawable_t drawable);
+  bool finish_get();
+  // Makes every page of a mapped segment present (once; `begin_get` does
+  // it while the server writes).
+  void populate();
 
 private:
   bool attach_segment(size_t bytes);
   bool attach_file_segment(size_t bytes);
+  bool get_pieces(xcb_drawable_t drawable);
   uint64_t put_pieces(xcb_drawable_t drawable, xcb_gcontext_t gc, ScreenRect area, int x, int y);
 
   Connection& m_connection;
@@ -46,6 +55,10 @@ private:
   xcb_shm_seg_t m_segment { 0 };
   void* m_shared { nullptr };
   size_t m_mapped_bytes { 0 }; // a mapped file's size; 0 for a System V segment
+  bool m_unpopulated { false };
+  std::optional<xcb_shm_get_image_cookie_t> m_pending_get;
+  std::thread m_populating;
+  bool m_got { true };
   std::vector<uint8_t> m_memory;
   std::vector<uint8_t> m_piece;
 };

@@ -165,10 +165,15 @@ X11Display::X11Display(const X11Options& options, std::unique_ptr<Connection> co
   xcb_free_gc(c, clear);
   xcb_free_pixmap(c, blank);
 
-  if (m_options.mode == Mode::Desktop)
-    m_image->get(screen->root); // the home screen: the desktop as it is now
-  else
+  if (m_options.mode == Mode::Desktop) {
+    // The home screen: the desktop as it is now. The program comes up
+    // meanwhile; its first use of the screen's pixels waits (settle).
+    m_image->begin_get(screen->root);
+    m_settling = true;
+  } else {
+    m_image->populate();
     create_device_window();
+  }
   xcb_flush(c);
 }
 
@@ -239,10 +244,19 @@ Milliseconds X11Display::now_ms() const
   return Milliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count());
 }
 
+void X11Display::settle()
+{
+  if (!m_settling)
+    return;
+  m_settling = false;
+  m_image->finish_get();
+}
+
 void X11Display::present(std::span<const ScreenRect> written)
 {
   if (m_lost)
     return;
+  settle();
   for (ScreenRect rect : written) {
     rect = intersect(rect, { 0, 0, m_framebuffer.width, m_framebuffer.height });
     if (rect.empty())
@@ -279,6 +293,7 @@ void X11Display::put_area(ScreenRect rect)
 
 void X11Display::repaint(xcb_window_t window, ScreenRect exposed)
 {
+  settle();
   if (window == m_device_window) {
     ScreenRect area = intersect({ exposed.left - m_screen_x, exposed.top - m_screen_y, exposed.right - m_screen_x, exposed.bottom - m_screen_y },
         { 0, 0, m_options.width * m_options.scale, m_options.height * m_options.scale });

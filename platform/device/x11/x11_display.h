@@ -47,7 +47,12 @@ public:
   static std::unique_ptr<X11Display> open(const X11Options& options, OpenError& error);
   ~X11Display() override;
 
-  Framebuffer& framebuffer() override { return m_framebuffer; }
+  Framebuffer& framebuffer() override
+  {
+    settle();
+    return m_framebuffer;
+  }
+  const Framebuffer& layout() override { return m_framebuffer; }
   void present(std::span<const ScreenRect> written) override;
   Milliseconds now_ms() const override;
   WaitResult wait_for_input(std::optional<Milliseconds> deadline_ms, InputSink& sink) override;
@@ -90,6 +95,8 @@ private:
   void place_window(MirrorWindow& mirror, const TopLevelWindow& window);
   void put_area(ScreenRect device_rect);
   void repaint(xcb_window_t window, ScreenRect exposed);
+  // Waits for the desktop's first image, sent for when the display opened.
+  void settle();
   void read_events();
   void translate(xcb_generic_event_t* event);
   void stylus(InputKind kind, int x, int y);
@@ -108,6 +115,7 @@ private:
   std::vector<uint8_t> m_screen_memory; // when the device's screen is not the X image itself
   Framebuffer m_framebuffer;
   bool m_direct { false };               // the framebuffer is the X image
+  bool m_settling { false };             // the desktop's first image is still on its way
   xcb_gcontext_t m_gc { 0 };
   xcb_window_t m_device_window { 0 };
   int m_screen_x { 0 }, m_screen_y { 0 }; // where the device's screen lies in its window

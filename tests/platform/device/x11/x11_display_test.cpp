@@ -337,6 +337,37 @@ TEST(X11DisplayInput, ClosingTheWindowOrLosingTheServerSwitchesOff)
 // Desktop mode: the device's screen is the X screen, its first contents the
 // desktop; a top-level window becomes a marked X window over the desktop
 // that shows the device's pixels, and when it goes the desktop is back.
+// The desktop's image comes while the program starts; the screen's first
+// use waits for it, however large the screen (the rows the server writes
+// last are checked).
+TEST(X11DisplayDesktop, TheScreenHoldsTheDesktopAtItsFirstUse)
+{
+  REQUIRE_XVFB();
+  testenv::Xvfb server("3840x2160x24");
+  ASSERT_TRUE(server.running());
+  Client client(server.display());
+  uint32_t colour = 0x5a3c1e;
+  xcb_change_window_attributes(client.c, client.screen->root, XCB_CW_BACK_PIXEL, &colour);
+  xcb_clear_area(client.c, 0, client.screen->root, 0, 0, 0, 0);
+  client.sync();
+  for (int run = 0; run < 3; ++run) {
+    OpenError error;
+    X11Options options;
+    options.mode = Mode::Desktop;
+    options.display_name = server.display();
+    std::unique_ptr<X11Display> display = X11Display::open(options, error);
+    ASSERT_NE(display, nullptr) << error.message;
+    EXPECT_EQ(display->layout().width, 3840);
+    Framebuffer& fb = display->framebuffer();
+    for (int y : { 0, 2159 })
+      for (int x : { 0, 1920, 3839 }) {
+        uint32_t v = 0;
+        std::memcpy(&v, fb.pixels + size_t(y) * size_t(fb.stride) + size_t(x) * 4, 4);
+        ASSERT_EQ(v & 0xffffff, colour) << "at " << x << ", " << y << " in run " << run;
+      }
+  }
+}
+
 TEST(X11DisplayDesktop, WindowsOverTheDesktopMarkedForOtherProcesses)
 {
   REQUIRE_XVFB();
