@@ -7,6 +7,7 @@
 // portable kernels (stretch_rows.h) and copy it to the rest.
 #include "platform/gdi/blit.h"
 
+#include "platform/gdi/row_bands.h"
 #include "platform/gdi/row_copy.h"
 #include "platform/gdi/stretch_kernels.h"
 #include "platform/gdi/stretch_plan.h"
@@ -53,13 +54,21 @@ void stretch_rect(const Surface& target, const IntRect& r, const ColumnPlan& pla
     const Surface& source, Scratch& scratch)
 {
   bool raw = same_pixels(source, target);
-  RowRuns runs(y_axis, r.top, r.bottom);
-  for (RowRuns::Run run; runs.next(&run);) {
-    const uint8_t* in = raw ? source.row(run.source_row) + sizeof(P) * size_t(plan.first_source)
-                            : converted_row(source, target, run.source_row, plan, scratch);
-    stretch_run<P>(target.row(run.target_row) + sizeof(P) * size_t(r.left), target.stride, run.rows, in, plan,
-        r.right - r.left);
-  }
+  auto rows = [&](int32_t top, int32_t bottom) {
+    RowRuns runs(y_axis, top, bottom);
+    for (RowRuns::Run run; runs.next(&run);) {
+      const uint8_t* in = raw ? source.row(run.source_row) + sizeof(P) * size_t(plan.first_source)
+                              : converted_row(source, target, run.source_row, plan, scratch);
+      stretch_run<P>(target.row(run.target_row) + sizeof(P) * size_t(r.left), target.stride, run.rows, in, plan,
+          r.right - r.left);
+    }
+  };
+  // Rows read straight from the source share nothing but what they read:
+  // a large rectangle is made in bands on several threads.
+  if (raw)
+    for_row_bands(r.top, r.bottom, uint64_t(r.area()), rows);
+  else
+    rows(r.top, r.bottom);
 }
 
 // Palette targets: rows are made as colours and written through the format.

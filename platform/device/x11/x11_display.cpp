@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace device::x11 {
 
@@ -181,6 +182,8 @@ X11Display::~X11Display()
     xcb_destroy_window(c, m_device_window);
   xcb_free_cursor(c, m_hidden_cursor);
   xcb_free_gc(c, m_gc);
+  if (m_taking)
+    xcb_discard_reply(c, m_taking->sequence);
   m_image.reset();
   xcb_flush(c);
 }
@@ -243,6 +246,7 @@ void X11Display::present(std::span<const ScreenRect> written)
 {
   if (m_lost)
     return;
+  await_taken(); // a scaled copy writes the shared image
   for (ScreenRect rect : written) {
     rect = intersect(rect, { 0, 0, m_framebuffer.width, m_framebuffer.height });
     if (rect.empty())
@@ -253,13 +257,25 @@ void X11Display::present(std::span<const ScreenRect> written)
     put_area(rect);
   }
   ++m_stats.presents;
-  // The server reads shared memory when it runs the request, and the device
-  // draws into that memory again as soon as this returns: a round trip makes
-  // sure each frame is taken whole.
+  // The server reads shared memory when it runs the request: the reply to
+  // a request sent after it says the frame was taken whole. It is awaited
+  // only when the device draws again, so that the program goes back to its
+  // input while the server copies.
   if (m_image->transport() == Transport::SharedMemory)
-    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
-  else
-    xcb_flush(m_connection->get());
+    m_taking = xcb_get_input_focus(m_connection->get());
+  xcb_flush(m_connection->get());
+}
+
+Framebuffer& X11Display::framebuffer()
+{
+  await_taken();
+  return m_framebuffer;
+}
+
+void X11Display::await_taken()
+{
+  if (m_taking)
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), *std::exchange(m_taking, std::nullopt), nullptr));
 }
 
 // Pushes a device rectangle to every X window that shows part of it.
