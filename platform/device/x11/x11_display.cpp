@@ -146,7 +146,7 @@ X11Display::X11Display(const X11Options& options, std::unique_ptr<Connection> co
   const ImageView& view = m_image->view();
   m_direct = scale == 1 && m_options.format == view.format;
   if (m_direct) {
-    m_framebuffer = Framebuffer { view.width, view.height, view.format, view.stride, view.pixels };
+    m_framebuffer = Framebuffer { view.width, view.height, view.format, view.stride, view.pixels, m_image->transport() == Transport::SharedMemory };
   } else {
     int stride = (m_options.width * bytes_per_pixel(m_options.format) + 3) & ~3;
     m_screen_memory.assign(size_t(stride) * size_t(m_options.height), 0);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -24,7 +22,6 @@ bool several_cpus()
 
 struct Band {
   int32_t top, bottom;
-  std::thread::id thread;
 };
 
 std::vector<Band> bands_of(int32_t top, int32_t bottom, uint64_t pixels)
@@ -33,14 +30,14 @@ std::vector<Band> bands_of(int32_t top, int32_t bottom, uint64_t pixels)
   std::vector<Band> bands;
   auto work = [&](int32_t from, int32_t to) {
     std::lock_guard lock(mutex);
-    bands.push_back({ from, to, std::this_thread::get_id() });
+    bands.push_back({ from, to });
   };
   gdi::for_row_bands(top, bottom, pixels, work);
   std::sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.top < b.top; });
   return bands;
 }
 
-TEST(RowBands, BandsCoverTheRowsOnceEachOnTheirOwnThreads)
+TEST(RowBands, BandsCoverTheRowsOnceEach)
 {
   struct Case {
     int32_t top, bottom;
@@ -53,21 +50,36 @@ TEST(RowBands, BandsCoverTheRowsOnceEachOnTheirOwnThreads)
     std::vector<Band> bands = bands_of(c.top, c.bottom, c.pixels);
     ASSERT_EQ(int32_t(bands.size()), gdi::band_count(c.pixels, c.bottom - c.top));
     int32_t next = c.top;
-    std::set<std::thread::id> threads;
     for (const Band& band : bands) {
       EXPECT_EQ(band.top, next);
       EXPECT_LT(band.top, band.bottom);
       next = band.bottom;
-      threads.insert(band.thread);
     }
     EXPECT_EQ(next, c.bottom);
-    EXPECT_EQ(threads.size(), bands.size());
   }
   // A lens of half a 1920 x 1080 screen is worth splitting where there is
   // more than one CPU; a small one, or a single row, never is.
   EXPECT_EQ(gdi::band_count(960u * 540u, 540) > 1, several_cpus());
   EXPECT_EQ(gdi::band_count(240u * 320u, 320), 1);
   EXPECT_EQ(gdi::band_count(1u << 24, 1), 1);
+}
+
+// Calls one right after another, each with its own rows and its own
+// record on the stack: a helper still busy with, or waking late for, one
+// call never runs a band of another (under the address sanitizer, a band
+// run for a call that has returned writes into a dead frame).
+TEST(RowBands, CallsInQuickSuccessionEachGetOnlyTheirOwnBands)
+{
+  for (int32_t call = 0; call < 2000; ++call) {
+    int32_t top = call % 7, bottom = top + 64 + call % 13;
+    std::vector<Band> bands = bands_of(top, bottom, uint64_t(1) << 22);
+    int32_t next = top;
+    for (const Band& band : bands) {
+      ASSERT_EQ(band.top, next) << "call " << call;
+      next = band.bottom;
+    }
+    ASSERT_EQ(next, bottom) << "call " << call;
+  }
 }
 
 // The screen's pixels, as stored.
@@ -84,10 +96,11 @@ std::vector<uint8_t> screen_bytes()
 // A stretch large enough to be made in bands gives the very bytes of the
 // same stretch made one row at a time (each row far too small to split),
 // for whole factors (the vector kernels), a factor with a table of columns,
-// and a clip of several rectangles.
+// and a clip of several rectangles; and so does one onto a screen that
+// another process reads, whose rows are widened in pieces and copied.
 TEST(RowBands, AStretchMadeInBandsIsTheStretchMadeRowByRow)
 {
-  constexpr int W = 1024, H = 768;
+  constexpr int W = 2560, H = 512;
   for (Format format : gdi_test::screen_formats) {
     gdi_test::Canvas screen(format, W, H);
     std::mt19937 random(77);
@@ -100,17 +113,12 @@ TEST(RowBands, AStretchMadeInBandsIsTheStretchMadeRowByRow)
     struct Stretch {
       int x, y, width, height, sx, sy, sw, sh;
     };
-    const Stretch stretches[] = { { -300, -200, 2 * W, 2 * H, 0, 0, W, H }, { -1000, -700, 3 * W, 3 * H, 0, 0, W, H },
-      { 5, -9, 1019, 1531, 17, 3, 700, 600 } };
-    HRGN lens = CreateRectRgn(3, 1, 1021, 767), hole = CreateRectRgn(300, 600, 400, 700), clip = CreateRectRgn(0, 0, 1, 1);
+    const Stretch stretches[] = { { -301, -200, 2 * W, 2 * H, 0, 0, W, H }, { -1000, -701, 3 * W, 3 * H, 0, 0, W, H },
+      { -7, -3, 5 * W, 5 * H, 0, 0, W, H }, { 5, -9, 2549, 1021, 17, 3, 1700, 400 } };
+    HRGN lens = CreateRectRgn(3, 1, 2557, 511), hole = CreateRectRgn(300, 400, 400, 450), clip = CreateRectRgn(0, 0, 1, 1);
     CombineRgn(clip, lens, hole, RGN_DIFF);
     for (const Stretch& s : stretches) {
       SCOPED_TRACE(testing::Message() << gdi_test::name_of(format) << " " << s.width << "x" << s.height << " from " << s.sw << "x" << s.sh);
-      BitBlt(dc, 0, 0, W, H, memory, 0, 0, SRCCOPY);
-      SelectClipRgn(dc, clip);
-      ASSERT_TRUE(StretchBlt(dc, s.x, s.y, s.width, s.height, memory, s.sx, s.sy, s.sw, s.sh, SRCCOPY));
-      std::vector<uint8_t> banded = screen_bytes();
-      SelectClipRgn(dc, nullptr);
       BitBlt(dc, 0, 0, W, H, memory, 0, 0, SRCCOPY);
       for (int y = 0; y < H; ++y) {
         HRGN row = CreateRectRgn(0, y, W, y + 1);
@@ -119,8 +127,18 @@ TEST(RowBands, AStretchMadeInBandsIsTheStretchMadeRowByRow)
         StretchBlt(dc, s.x, s.y, s.width, s.height, memory, s.sx, s.sy, s.sw, s.sh, SRCCOPY);
         DeleteObject(row);
       }
+      std::vector<uint8_t> row_by_row = screen_bytes();
+      for (bool shared : { false, true }) {
+        SCOPED_TRACE(shared ? "a screen another process reads" : "a screen of its own");
+        device::screen().shared = shared;
+        SelectClipRgn(dc, nullptr);
+        BitBlt(dc, 0, 0, W, H, memory, 0, 0, SRCCOPY);
+        SelectClipRgn(dc, clip);
+        ASSERT_TRUE(StretchBlt(dc, s.x, s.y, s.width, s.height, memory, s.sx, s.sy, s.sw, s.sh, SRCCOPY));
+        EXPECT_TRUE(screen_bytes() == row_by_row);
+      }
+      device::screen().shared = false;
       SelectClipRgn(dc, nullptr);
-      EXPECT_TRUE(banded == screen_bytes());
     }
     DeleteObject(lens);
     DeleteObject(hole);
