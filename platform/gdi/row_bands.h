@@ -1,10 +1,10 @@
-// A large pixel loop split into bands of rows that run on a few threads at
-// once. The threads are a small pool started by the first loop that pays
-// for them, and only when the process may run on more than one CPU; a loop
-// too small to gain from the split, a process held to one CPU, or a child
-// forked from the process that started the pool runs on the calling thread
-// alone. The bands of one call never overlap, so work that writes only its
-// own rows needs no locking.
+// A large pixel loop split into bands of rows that the calling thread and
+// a few helper threads claim one at a time. The helpers are a small pool
+// started by the first loop that pays for them, and only when the process
+// may run on more than one CPU; a loop too small to gain from the split, a
+// process held to one CPU, or a child forked from the process that started
+// the pool runs on the calling thread alone. The bands of one call never
+// overlap, so work that writes only its own rows needs no locking.
 #pragma once
 
 #include <cstdint>

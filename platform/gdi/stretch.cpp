@@ -3,8 +3,11 @@
 // of target rows that take one source row is then made by a row kernel. A
 // 32-bit target at a factor of 2 to 5 uses the vector kernels of the
 // processor's width (stretch_kernels.h), which store the widened row to
-// every row of the run; other targets make the run's first row with the
-// portable kernels (stretch_rows.h) and copy it to the rest.
+// every row of the run (or, on a screen another process reads, widen it
+// into a buffer that is then copied to them); other targets make the run's
+// first row with the portable kernels (stretch_rows.h) and copy it to the
+// rest. A large rectangle read straight from its source is made in bands
+// of rows on several threads (row_bands.h).
 #include "platform/gdi/blit.h"
 
 #include "platform/device/device.h"
