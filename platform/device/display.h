@@ -21,6 +21,9 @@ struct Framebuffer {
   ScreenFormat format { ScreenFormat::Rgb565 };
   int stride { 0 };
   uint8_t* pixels { nullptr };
+  // Another process reads the pixels after each present (an X server,
+  // from shared memory): they are seldom in this process's caches.
+  bool shared { false };
 };
 
 using Milliseconds = uint64_t;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace device::x11 {
 
@@ -145,7 +146,7 @@ X11Display::X11Display(const X11Options& options, std::unique_ptr<Connection> co
   const ImageView& view = m_image->view();
   m_direct = scale == 1 && m_options.format == view.format;
   if (m_direct) {
-    m_framebuffer = Framebuffer { view.width, view.height, view.format, view.stride, view.pixels };
+    m_framebuffer = Framebuffer { view.width, view.height, view.format, view.stride, view.pixels, m_image->transport() == Transport::SharedMemory };
   } else {
     int stride = (m_options.width * bytes_per_pixel(m_options.format) + 3) & ~3;
     m_screen_memory.assign(size_t(stride) * size_t(m_options.height), 0);
@@ -186,6 +187,8 @@ X11Display::~X11Display()
     xcb_destroy_window(c, m_device_window);
   xcb_free_cursor(c, m_hidden_cursor);
   xcb_free_gc(c, m_gc);
+  if (m_taking)
+    xcb_discard_reply(c, m_taking->sequence);
   m_image.reset();
   xcb_flush(c);
 }
@@ -257,6 +260,7 @@ void X11Display::present(std::span<const ScreenRect> written)
   if (m_lost)
     return;
   settle();
+  await_taken(); // a scaled copy writes the shared image
   for (ScreenRect rect : written) {
     rect = intersect(rect, { 0, 0, m_framebuffer.width, m_framebuffer.height });
     if (rect.empty())
@@ -267,13 +271,26 @@ void X11Display::present(std::span<const ScreenRect> written)
     put_area(rect);
   }
   ++m_stats.presents;
-  // The server reads shared memory when it runs the request, and the device
-  // draws into that memory again as soon as this returns: a round trip makes
-  // sure each frame is taken whole.
+  // The server reads shared memory when it runs the request: the reply to
+  // a request sent after it says the frame was taken whole. It is awaited
+  // only when the device draws again, so that the program goes back to its
+  // input while the server copies.
   if (m_image->transport() == Transport::SharedMemory)
-    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
-  else
-    xcb_flush(m_connection->get());
+    m_taking = xcb_get_input_focus(m_connection->get());
+  xcb_flush(m_connection->get());
+}
+
+Framebuffer& X11Display::framebuffer()
+{
+  settle();
+  await_taken();
+  return m_framebuffer;
+}
+
+void X11Display::await_taken()
+{
+  if (m_taking)
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection->get(), *std::exchange(m_taking, std::nullopt), nullptr));
 }
 
 // Pushes a device rectangle to every X window that shows part of it.

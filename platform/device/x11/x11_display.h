@@ -47,11 +47,10 @@ public:
   static std::unique_ptr<X11Display> open(const X11Options& options, OpenError& error);
   ~X11Display() override;
 
-  Framebuffer& framebuffer() override
-  {
-    settle();
-    return m_framebuffer;
-  }
+  // Waits first for the desktop's first image, and, when the last present
+  // is still being taken from shared memory, for the server to have read
+  // it: the caller is about to draw.
+  Framebuffer& framebuffer() override;
   const Framebuffer& layout() override { return m_framebuffer; }
   void present(std::span<const ScreenRect> written) override;
   Milliseconds now_ms() const override;
@@ -108,6 +107,7 @@ private:
   void take_focus_back();
   void switch_off();
   void set_cursor_hidden(bool hidden);
+  void await_taken();
 
   X11Options m_options;
   std::unique_ptr<Connection> m_connection;
@@ -116,6 +116,7 @@ private:
   Framebuffer m_framebuffer;
   bool m_direct { false };               // the framebuffer is the X image
   bool m_settling { false };             // the desktop's first image is still on its way
+  std::optional<xcb_get_input_focus_cookie_t> m_taking; // answered once the server has read the last present
   xcb_gcontext_t m_gc { 0 };
   xcb_window_t m_device_window { 0 };
   int m_screen_x { 0 }, m_screen_y { 0 }; // where the device's screen lies in its window

@@ -201,7 +201,8 @@ TEST(X11DisplayPresent, PushesOnlyTheWrittenRectangleScaled)
     fill_random(fb, 11);
     ScreenRect rects[] = { { 0, 0, 240, 320 } };
     display->present(rects);
-    fill_random(fb, 12);
+    // Drawing asks for the screen again: the server has then taken the frame.
+    fill_random(display->framebuffer(), 12);
     ScreenRect partial[] = { { 30, 40, 101, 77 }, { 200, 300, 400, 400 } }; // the second runs past the screen
     display->present(partial);
     sync(*display);
