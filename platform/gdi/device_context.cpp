@@ -14,6 +14,15 @@ Surface surface_of(const device::Framebuffer& screen)
   return { screen.pixels, screen.stride, screen.width, screen.height, format };
 }
 
+// The device's screen as the target of a drawing call, asked for once.
+void locate_screen(DrawTarget* target)
+{
+  device::Framebuffer& screen = device::screen();
+  target->surface = surface_of(screen);
+  target->on_screen = true;
+  target->shared_screen = screen.shared;
+}
+
 }
 
 Surface screen_surface() { return surface_of(device::screen()); }
@@ -67,15 +76,13 @@ bool DeviceContext::locate(DrawTarget* target, const Region** visible)
     target->surface = bitmap ? bitmap->surface : Surface {};
     return true;
   case DcKind::Screen:
-    target->surface = screen_surface();
-    target->on_screen = true;
+    locate_screen(target);
     return true;
   case DcKind::Window: {
     WindowPlacement placement;
     if (!find_window_placement(m_window, &placement) || !placement.visible)
       return false;
-    target->surface = screen_surface();
-    target->on_screen = true;
+    locate_screen(target);
     target->origin_x = placement.origin_x;
     target->origin_y = placement.origin_y;
     *visible = placement.visible;

@@ -18,6 +18,7 @@ struct DrawTarget {
   int32_t origin_y { 0 };
   const Region* clip { nullptr };
   bool on_screen { false }; // the device's screen: what is written there is reported to the device
+  bool shared_screen { false }; // that screen is memory another process reads (the display's server)
   Scratch* scratch { nullptr }; // the context's, for the primitives' buffers
 };
 

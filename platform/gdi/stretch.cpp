@@ -10,7 +10,6 @@
 // of rows on several threads (row_bands.h).
 #include "platform/gdi/blit.h"
 
-#include "platform/device/device.h"
 #include "platform/gdi/row_bands.h"
 #include "platform/gdi/row_copy.h"
 #include "platform/gdi/stretch_kernels.h"
@@ -141,7 +140,7 @@ void stretch_pixels(const DrawTarget& target, const StretchAxis& x, const Stretc
     AxisWalker(x, written.right - 1).source() + 1, AxisWalker(y, written.bottom - 1).source() + 1 };
   const Surface& from = detach_from(source, target, read);
   Scratch& scratch = *target.scratch;
-  bool staged = target.on_screen && device::screen().shared;
+  bool staged = target.shared_screen;
   for_each_clipped(target, limit, [&](const IntRect& r) {
     stretch_one(target.surface, r, plan_columns(x, r.left, r.right, scratch), y, from, scratch, staged);
   });

@@ -130,6 +130,8 @@ HWND set_focus(HWND handle)
     SendMessageW(previous, WM_KILLFOCUS, WPARAM(handle), 0);
   if (handle && s.focus == handle && tree().find(handle))
     tell_dialog_of_focus(handle);
+  // Asked again: the hook, like WM_KILLFOCUS, may have moved the focus or
+  // destroyed the window.
   if (handle && s.focus == handle && tree().find(handle))
     SendMessageW(handle, WM_SETFOCUS, WPARAM(previous), 0);
   return previous;
