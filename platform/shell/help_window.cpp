@@ -31,19 +31,11 @@ constexpr COLORREF SCROLL_MARK_COLOR = RGB(0x80, 0x80, 0x80);
 
 // The viewer's code runs as the viewer's process, which alone may destroy
 // its windows.
-class AsViewerProcess {
-public:
+struct AsViewerProcess : user::AsProcess {
   AsViewerProcess()
-      : m_previous(user::current_process())
+      : user::AsProcess(HELP_VIEWER_PROCESS)
   {
-    user::set_current_process(HELP_VIEWER_PROCESS);
   }
-  ~AsViewerProcess() { user::set_current_process(m_previous); }
-  AsViewerProcess(const AsViewerProcess&) = delete;
-  AsViewerProcess& operator=(const AsViewerProcess&) = delete;
-
-private:
-  int m_previous;
 };
 
 // The viewer window's record: gone with the window.

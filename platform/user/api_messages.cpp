@@ -3,6 +3,7 @@
 #include "platform/core/api_boundary.h"
 #include "platform/device/device.h"
 #include "platform/user/activation.h"
+#include "platform/user/input.h"
 #include "platform/user/input_state.h"
 #include "platform/user/key_characters.h"
 #include "platform/user/message_queue.h"
@@ -61,7 +62,12 @@ try {
   if (!window)
     return 0;
   WNDPROC procedure = window->procedure;
-  return procedure ? procedure(hWnd, Msg, wParam, lParam) : 0;
+  if (!procedure)
+    return 0;
+  // The window's own process handles it, as a message sent to another
+  // process's window runs there: what its procedure makes is that process's.
+  AsProcess as_owner(window->process);
+  return procedure(hWnd, Msg, wParam, lParam);
 } catch (...) {
   return platform::api_failure<LRESULT>(0);
 }

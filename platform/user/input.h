@@ -27,6 +27,21 @@ void activate_window(HWND window);
 // anything else a program. Ending a program destroys its windows.
 void set_current_process(int process);
 int current_process();
+// Runs as `process` while it lives, then as the process before.
+class AsProcess {
+public:
+  explicit AsProcess(int process)
+      : m_previous(current_process())
+  {
+    set_current_process(process);
+  }
+  ~AsProcess() { set_current_process(m_previous); }
+  AsProcess(const AsProcess&) = delete;
+  AsProcess& operator=(const AsProcess&) = delete;
+
+private:
+  int m_previous;
+};
 void destroy_process_windows(int process);
 // The first top-level window the process created that still exists, or none.
 HWND main_window_of(int process);
