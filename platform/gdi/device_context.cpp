@@ -51,6 +51,12 @@ void DeviceContext::reset(DcKind kind, HWND window)
   background_mode = OPAQUE;
 }
 
+void DeviceContext::release_source_copy()
+{
+  std::vector<uint8_t>().swap(m_pixel_scratch.detached);
+  m_pixel_scratch.detached_surface = {};
+}
+
 namespace {
 
 // Copies a region that may be absent into one that keeps its memory.

@@ -26,6 +26,9 @@ class DeviceContext {
 public:
   // Readies a reused slot; the regions keep their reserved memory.
   void reset(DcKind kind, HWND window);
+  // Gives back the copy of an overlapping source, which can be as large as
+  // a whole bitmap: a deleted context keeps only its small buffers.
+  void release_source_copy();
 
   DcKind kind() const { return m_kind; }
   HWND window() const { return m_window; }

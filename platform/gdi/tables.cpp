@@ -141,6 +141,7 @@ void destroy_context(uint64_t handle)
   if (dc->font)
     --dc->font->selections;
   dc->reset(dc->kind(), nullptr);
+  dc->release_source_copy();
   tables().contexts.release(handle);
 }
 

@@ -5,6 +5,9 @@
 
 #include <bitset>
 #include <climits>
+#include <malloc.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -327,6 +330,28 @@ TEST(Blit, OverlappingCopiesOnOneSurfaceReadTheOriginal)
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 20; ++x)
       EXPECT_EQ(screen.pixel(x, y), original(5 + x / 2, 1 + y / 2)) << x << "," << y;
+}
+
+
+// A stretch of a bitmap onto itself reads from a copy of the source, which
+// the context keeps for its next calls; deleted, the context gives it back,
+// so contexts deleted hold no such copies.
+TEST(ContextMemory, ADeletedContextKeepsNoCopyOfItsSource)
+{
+  auto held = [] {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd; // large blocks are mapped apart
+  };
+  size_t before = held();
+  {
+    std::vector<std::unique_ptr<Canvas>> canvases;
+    for (int i = 0; i < 12; ++i) {
+      canvases.push_back(std::make_unique<Canvas>(Format::Dib32TopDown, 1500, 1500)); // 9 MB each
+      StretchBlt(canvases.back()->dc(), 0, 0, 1500, 1500, canvases.back()->dc(), 0, 0, 750, 750, SRCCOPY);
+    }
+  }
+  size_t after = held();
+  EXPECT_LT(after > before ? after - before : 0, size_t(20) << 20) << "bytes still held";
 }
 
 }
